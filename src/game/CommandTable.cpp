@@ -35,6 +35,9 @@ constexpr CommandInfo kCommands[] = {
     {cmd::kChoosePictures, "Bilder auswählen",
      "Auswahl der Bilder für den Rotor und den Hintergrund.\nBilder auswählen", {0, 0}, T::View,
      [](CWirbelixView& v) { v.OnChoosePictures(); }, nullptr},
+    {cmd::kGamepads, "&Gamepads und Buzzer...",
+     "Gamepads, Buzzer und Joysticks als Fernsteuerung einrichten\nGamepads und Buzzer", {0, 0}, T::Frame,
+     nullptr, nullptr},
     // "&Ansicht"
     {cmd::kFlatToolbar, "&Flache Symbolleiste",
      "DIe Tasten in der ToolBar flach oder erhaben anzeigen\nFlache Symbolleiste", {0, 0}, T::Frame, nullptr,

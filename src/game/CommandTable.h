@@ -34,6 +34,7 @@ inline constexpr int kStarsDown1 = 33037;
 inline constexpr int kKeyAssignment = 33042;
 inline constexpr int kChoosePictures = 33048;
 inline constexpr int kTwoRows = 33051;
+inline constexpr int kGamepads = 33052;
 inline constexpr int kSave = 57603;
 inline constexpr int kAbout = 57664;
 inline constexpr int kExit = 57665;

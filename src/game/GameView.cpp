@@ -15,6 +15,7 @@
 #include "platform/NumberParse.h"
 #include "platform/TextCompare.h"
 #include "platform/TickCount.h"
+#include "remote/GamepadSource.h"
 #include "remote/RemoteControl.h"
 #include "remote/SerialDeviceName.h"
 #include "shell/RegistryKey.h"
@@ -52,7 +53,14 @@ constexpr int kMaxComPorts = 256;
 
 // ---- Construction and destruction ---------------------------------------------------------
 
-CWirbelixView::CWirbelixView() {
+CWirbelixView::CWirbelixView()
+    : m_Gamepads(GamepadInput::Target{
+          [this](int player, std::uint32_t time) { PlayerButtonDown(player, time); },
+          [this](int player, std::uint32_t time) { StartSpin(player, time, false); },
+          [](int command) {
+              if (WindowSystem* ws = CurrentWindowSystem()) ws->PostCommand(command);
+          },
+      }) {
     // A view starts a game as a new process would: nothing charging, playing or being drawn.
     ResetPlayingWords();
     ResetRemoteWords();
@@ -82,12 +90,17 @@ CWirbelixView::CWirbelixView() {
     std::memset(m_StarDrawn, 0xFF, sizeof m_StarDrawn);
     SeedSpinRandom(GetTickCount());
     key.Close();
+    m_Gamepads.SetMapping(GamepadMapping::Load());
 }
 
 CWirbelixView::~CWirbelixView() {
     // A window that was never destroyed properly still ends its sound before anything goes.
     if (m_Created) OnDestroy();
     StoreSettings();
+    if (m_GamepadSource) {
+        m_GamepadSource->Stop();
+        m_GamepadSource = nullptr;
+    }
     if (m_RemoteThread.Joinable()) {
         StopRemoteControl(*this);
         m_RemoteThread.Join();
@@ -131,6 +144,8 @@ bool CWirbelixView::OnCreate(bool baseCreated) {
     m_RemoteStop.store(0, std::memory_order_relaxed);
     m_RemoteDone.store(0, std::memory_order_relaxed);
     StartRemoteControl(m_RemoteThread, *this);
+    if (GamepadSource* source = CurrentGamepadSource(); source && source->Start(m_Gamepads))
+        m_GamepadSource = source;
     if (WindowSystem* ws = CurrentWindowSystem()) ws->StartTimer(kFrameTimerId, kFramePeriodMs);
     LoadSoundClips();
     LoadPictures();

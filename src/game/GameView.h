@@ -5,7 +5,7 @@
 //
 // Thread contract: the window thread calls everything. The remote-control thread calls
 // PlayerButtonDown and StartSpin (and reads m_ComPort, keeps m_RemoteTimeOffset, and uses
-// m_RemoteStop/m_RemoteDone). The mixing thread reads only the shared words of SoundWords.h and
+// m_RemoteStop/m_RemoteDone); so does the gamepad source's thread (through m_Gamepads). The mixing thread reads only the shared words of SoundWords.h and
 // the flags m_AudioRun/m_AudioDone.
 //
 // The game input lock: every operation below that reads or writes the spin fields (the game
@@ -30,6 +30,8 @@
 #include "game/SoundWords.h"
 #include "pictures/RasterImage.h"
 #include "platform/Thread.h"
+#include "remote/GamepadInput.h"
+#include "remote/GamepadSource.h"
 #include "platform/WindowSystem.h"
 #include "ui/PictureWindow.h"
 
@@ -320,6 +322,13 @@ public:
     // ---- Worker threads (started by OnCreate, ended by OnDestroy and the destructor) -------
     WorkerThread m_RemoteThread;
     WorkerThread m_MixerThread;
+
+    // Gamepads, buzzers and joysticks as the remote box: their players' buttons call
+    // PlayerButtonDown and StartSpin on the source's thread, their command buttons post the
+    // box's commands. The mapping is read at construction; the installed GamepadSource is
+    // started by OnCreate and stopped by the destructor, before the remote box's thread.
+    GamepadInput m_Gamepads;
+    GamepadSource* m_GamepadSource = nullptr;  // the source OnCreate started, or null
 
 private:
     // The bodies of the operations above; the lock proves the caller holds m_InputLock.

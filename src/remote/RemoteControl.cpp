@@ -18,13 +18,12 @@ void ResetRemoteWords() {
     for (auto& t : g_remoteLastUp) t.store(0, std::memory_order_relaxed);
 }
 
-namespace {
-
-// True when time is 0..kRemoteBounceMs after last, as a signed 32-bit difference.
-bool IsBounce(std::uint32_t time, std::uint32_t last) {
+bool IsRemoteBounce(std::uint32_t time, std::uint32_t last) {
     const auto diff = static_cast<std::int32_t>(time - last);
     return diff >= 0 && diff <= static_cast<std::int32_t>(kRemoteBounceMs);
 }
+
+namespace {
 
 // Sleeps ms in short slices, returning early once stop is set.
 void SleepUnlessStopped(int ms, const std::atomic<int>& stop) {
@@ -64,13 +63,13 @@ RemoteAction EvaluateRemoteLine(const RemoteLine& line, std::atomic<int>& timeOf
 
     RemoteAction action;
     if (line.event == 'D' && (button == 0 || button == 1)) {
-        if (IsBounce(local, g_remoteLastDown[button].load(std::memory_order_relaxed))) return action;
+        if (IsRemoteBounce(local, g_remoteLastDown[button].load(std::memory_order_relaxed))) return action;
         g_remoteLastDown[button].store(local, std::memory_order_relaxed);
         action.kind = RemoteAction::Kind::ButtonDown;
         action.player = button;
         action.time = local;
     } else if (line.event == 'U' && button >= 0 && button <= 7) {
-        if (IsBounce(local, g_remoteLastUp[button].load(std::memory_order_relaxed))) return action;
+        if (IsRemoteBounce(local, g_remoteLastUp[button].load(std::memory_order_relaxed))) return action;
         g_remoteLastUp[button].store(local, std::memory_order_relaxed);
         if (button <= 1) {
             action.kind = RemoteAction::Kind::ButtonUp;

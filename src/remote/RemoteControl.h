@@ -52,6 +52,10 @@ inline constexpr std::uint32_t kRemoteBaud = 9600;
 // a bounce, ms (inclusive).
 inline constexpr std::uint32_t kRemoteBounceMs = 100;
 
+// True when time is 0..kRemoteBounceMs after last, as a signed 32-bit difference: the event
+// counts as a bounce of the last accepted one.
+bool IsRemoteBounce(std::uint32_t time, std::uint32_t last);
+
 // How often a missing port is tried again, ms.
 inline constexpr int kRemoteReopenMs = 200;
 

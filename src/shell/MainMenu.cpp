@@ -8,7 +8,7 @@ namespace {
 constexpr int kFile[] = {cmd::kExit};
 constexpr int kEdit[] = {cmd::kStarsUp0,     cmd::kStarsUp1, cmd::kStarsDown0,     cmd::kStarsDown1, 0,
                          cmd::kStart,        cmd::kStopPointer, 0,                 cmd::kChooseComPort,
-                         cmd::kChoosePictures};
+                         cmd::kGamepads,     cmd::kChoosePictures};
 constexpr int kView[] = {cmd::kFlatToolbar, cmd::kFixWindow,   cmd::kToolbar,    cmd::kStatusBar, 0,
                          cmd::kSmallStars,  cmd::kMediumStars, cmd::kLargeStars, cmd::kTwoRows};
 constexpr int kHelp[] = {cmd::kAbout, cmd::kKeyAssignment};

@@ -19,6 +19,7 @@
 #include "game/CommandTable.h"
 #include "game/GameView.h"
 #include "game/qt/QtGameView.h"
+#include "remote/qt/GamepadDialog.h"
 #include "pictures/RasterImage.h"
 #include "platform/qt/LockKeys.h"
 #include "platform/qt/QtWindowSystem.h"
@@ -287,6 +288,9 @@ void CMainFrame::ExecuteCommand(int command) {
         case cmd::kExit: close(); break;
         case cmd::kAbout: ShowAboutDialog(this); break;
         case cmd::kKeyAssignment: ShowKeyAssignmentDialog(this); break;
+        case cmd::kGamepads:
+            if (view_) ShowGamepadDialog(this, view_->view().m_Gamepads);
+            break;
         case cmd::kZoom: OnZoom(); break;
         case cmd::kFixWindow: OnFixWindow(); break;
         case cmd::kFlatToolbar: OnFlatToolbar(); break;

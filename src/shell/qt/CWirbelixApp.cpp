@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "audio/sdl/SdlWaveDevice.h"
+#include "remote/sdl/SdlGamepadSource.h"
 #include "game/CommandTable.h"
 #include "platform/qt/QtWindowSystem.h"
 #include "platform/qt/TerminationSignals.h"
@@ -21,7 +22,8 @@ int RunApplication(int argc, char** argv) {
     // The switches as given, before Qt takes its own options out of the arguments.
     const int zooms = CountZoomSwitches(argc, argv);
 
-    UseSdlWaveDevice();  // the wave output plays on SDL's default output
+    UseSdlWaveDevice();     // the wave output plays on SDL's default output
+    UseSdlGamepadSource();  // gamepads, buzzers and joysticks act as the remote box
     QApplication app(argc, argv);
     CatchTerminationSignals();
     QApplication::setApplicationName("Wirbelix");

@@ -1,0 +1,107 @@
+// GamepadInput: gamepads, USB buzzers and joysticks as the remote box. A source (the SDL
+// adapter) reports devices coming and going and their buttons going down and up, each with
+// the local tick time at which it was seen; this object maps each button to a function of the
+// box (GamepadMapping) and acts as the box does:
+// - the players' buttons (functions 0 and 1) call the game's press and release with the
+//   event's time, so a held button charges exactly as long as it was held;
+// - functions 2 to 7 post the commands of the box's buttons 2 to 7 when released.
+// The box's debounce rule applies per device: an event of a function within 0..100 ms after
+// the last accepted event of the same function and kind on the same device is dropped.
+//
+// Holding: a function is down while any of its buttons on a device is down (automatic mode
+// gives a player several buttons); the game sees one press and one release. A button keeps
+// the function it had when it went down, so a change of the mapping or of the number of
+// connected devices while it is held releases what it pressed. When a device disappears, every
+// player's button it held is released at that moment.
+//
+// Capture: while a capture function is set (by the assignment dialog), a button going down is
+// handed to it (with the device's place in the connection order) instead of the game; releases
+// of buttons held from before still reach the game.
+//
+// Thread contract: the source calls Connect, Remove and Button from its own thread; Devices,
+// SetMapping, Mapping and SetCapture may be called from any thread. A small lock guards the
+// state; the game's operations and the capture function are called after it is released.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "remote/GamepadMapping.h"
+
+namespace wirbelix {
+
+struct GamepadDevice {
+    int id = 0;               // the source's identifier, unique while connected
+    std::string name;         // as the device calls itself
+    bool controller = false;  // a game controller with standard buttons; else a plain joystick
+};
+
+class GamepadInput {
+public:
+    struct Target {
+        std::function<void(int player, std::uint32_t time)> buttonDown;
+        std::function<void(int player, std::uint32_t time)> buttonUp;
+        std::function<void(int command)> command;
+    };
+    using Capture = std::function<void(int deviceOrder, GamepadElement element)>;
+
+    explicit GamepadInput(Target target);
+    GamepadInput(const GamepadInput&) = delete;
+    GamepadInput& operator=(const GamepadInput&) = delete;
+
+    // The source's reports.
+    void Connect(const GamepadDevice& device);
+    void Remove(int id, std::uint32_t time);
+    void Button(int id, GamepadElement element, bool down, std::uint32_t time);
+    // Forgets every device without releasing anything (the source has stopped).
+    void Clear();
+
+    // The connected devices, in the order they were connected.
+    std::vector<GamepadDevice> Devices() const;
+    // Counts every change of the device list, so a dialog can tell when to show it anew.
+    std::uint64_t DeviceGeneration() const;
+
+    void SetMapping(const GamepadMapping& mapping);
+    GamepadMapping Mapping() const;
+
+    // Null ends the capture.
+    void SetCapture(Capture capture);
+
+private:
+    struct Held {
+        GamepadElement element;
+        int function;
+    };
+    struct Device {
+        GamepadDevice info;
+        std::vector<Held> held;                           // buttons down, with their function
+        bool functionDown[kGamepadFunctions] = {};        // as the game was told
+        bool anyDown[2] = {}, anyUp[kGamepadFunctions] = {};  // an accepted event exists
+        std::uint32_t lastDown[2] = {}, lastUp[kGamepadFunctions] = {};
+    };
+    struct Action {
+        enum class Kind { Down, Up, Command, Capture } kind;
+        int value;  // player, command or device order
+        std::uint32_t time;
+        GamepadElement element;
+    };
+
+    Device* FindLocked(int id, int* order);
+    // Applies the debounce rule and the game's view of the function; appends what to do.
+    void PressLocked(Device& device, int function, std::uint32_t time, std::vector<Action>& out);
+    void ReleaseLocked(Device& device, int function, std::uint32_t time, bool debounce,
+                       std::vector<Action>& out);
+    void Perform(const std::vector<Action>& actions, const Capture& capture);
+
+    const Target target_;
+    mutable std::mutex lock_;
+    std::vector<Device> devices_;
+    std::uint64_t generation_ = 0;
+    GamepadMapping mapping_;
+    Capture capture_;
+};
+
+}  // namespace wirbelix
