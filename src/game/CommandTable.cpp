@@ -35,7 +35,7 @@ constexpr CommandInfo kCommands[] = {
     {cmd::kChoosePictures, "Bilder auswählen",
      "Auswahl der Bilder für den Rotor und den Hintergrund.\nBilder auswählen", {0, 0}, T::View,
      [](CWirbelixView& v) { v.OnChoosePictures(); }, nullptr},
-    {cmd::kGamepads, "&Gamepads und Buzzer...",
+    {cmd::kGamepads, "Gamepads und Buzzer...",
      "Gamepads, Buzzer und Joysticks als Fernsteuerung einrichten\nGamepads und Buzzer", {0, 0}, T::Frame,
      nullptr, nullptr},
     // "&Ansicht"

@@ -1,10 +1,13 @@
 #include "remote/sdl/SdlGamepadSource.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
-#include <chrono>
+#include <cstring>
 #include <map>
-#include <thread>
+#include <vector>
 
 #include "platform/TickCount.h"
 #include "remote/GamepadInput.h"
@@ -29,6 +32,10 @@ struct OpenDevice {
     SDL_GameController* controller = nullptr;
     SDL_Joystick* joystick = nullptr;  // a plain joystick (not a controller)
     bool trigger[2] = {false, false};
+    // The device's event node, opened a second time only to wake the thread when it has
+    // something to say (every reader of an event node gets every event); -1 when SDL reads the
+    // device some other way or the node cannot be opened, and the thread must pump regularly.
+    int wakeFd = -1;
 };
 
 class Pump {
@@ -38,12 +45,25 @@ public:
         for (auto& [id, device] : open_) Close(device);
     }
 
-    bool Empty() const { return open_.empty(); }
+    // Waits until a device has something to report, or timeoutMs pass. Devices that cannot be
+    // waited for shorten the wait to pollMs.
+    void Wait(int timeoutMs, int pollMs) {
+        std::vector<pollfd> fds;
+        bool regular = false;
+        for (const auto& [id, device] : open_) {
+            if (device.wakeFd >= 0) fds.push_back({device.wakeFd, POLLIN, 0});
+            else regular = true;
+        }
+        if (poll(fds.data(), fds.size(), regular ? pollMs : timeoutMs) <= 0) return;
+        char discard[4096];
+        for (const pollfd& fd : fds) {
+            if (fd.revents & POLLIN)
+                while (read(fd.fd, discard, sizeof discard) > 0) {
+                }
+        }
+    }
 
-    void Handle(const SDL_Event& e, std::uint32_t tick, std::uint32_t sdlBefore) {
-        // Seen in this pump: now. Queued before it: as much earlier as SDL's clock says.
-        const auto age = static_cast<std::int32_t>(sdlBefore - e.common.timestamp);
-        const std::uint32_t time = age > 0 ? tick - static_cast<std::uint32_t>(age) : tick;
+    void Handle(const SDL_Event& e, std::uint32_t time) {
         switch (e.type) {
             case SDL_JOYDEVICEADDED: Add(e.jdevice.which); break;
             case SDL_JOYDEVICEREMOVED: {
@@ -110,6 +130,8 @@ private:
             Close(device);
             return;
         }
+        if (const char* path = SDL_JoystickPath(joystick); path && std::strncmp(path, "/dev/input/", 11) == 0)
+            device.wakeFd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         open_.emplace(id, device);
         input_.Connect(GamepadDevice{id, name ? name : "", device.controller != nullptr});
     }
@@ -117,6 +139,7 @@ private:
     static void Close(OpenDevice& device) {
         if (device.controller) SDL_GameControllerClose(device.controller);
         if (device.joystick) SDL_JoystickClose(device.joystick);
+        if (device.wakeFd >= 0) close(device.wakeFd);
         device = OpenDevice{};
     }
 
@@ -158,13 +181,12 @@ void SdlGamepadSource::Run(GamepadInput& input) {
         SDL_Event events[32];
         while (stop_.load(std::memory_order_acquire) == 0) {
             const std::uint32_t tick = GetTickCount();
-            const std::uint32_t sdlBefore = SDL_GetTicks();
             SDL_PumpEvents();
             int n = 0;
             while ((n = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
-                for (int i = 0; i < n; ++i) pump.Handle(events[i], tick, sdlBefore);
+                for (int i = 0; i < n; ++i) pump.Handle(events[i], tick);
             pumps_.fetch_add(1, std::memory_order_release);
-            std::this_thread::sleep_for(std::chrono::milliseconds(pump.Empty() ? kIdlePumpMs : kPumpMs));
+            pump.Wait(kIdlePumpMs, kPumpMs);
         }
     }  // the devices are closed on this thread
     input.Clear();

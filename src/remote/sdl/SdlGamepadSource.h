@@ -4,11 +4,14 @@
 // numbered buttons. Devices plugged in or pulled out while the game runs are taken up or let
 // go without a message.
 //
-// Timing: a thread of its own pumps SDL's events every millisecond while a device is
-// connected (every 50 ms otherwise, which is how soon a new device is noticed). The tick time
-// is read just before each pump, and an event that SDL queued during that pump gets exactly
-// that time; an event queued earlier gets its age on SDL's clock subtracted. So a button's time
-// is the moment it was seen, at most one pump period late, whatever the window thread is doing.
+// Timing: a thread of its own pumps SDL's events as soon as a device has something to report.
+// It waits on the devices' event nodes (opened a second time, only to be woken) for at most
+// 50 ms, which is also how soon a new device is noticed; a device SDL reads otherwise (through
+// hidraw, or a virtual one) makes it pump every millisecond instead. SDL reads the devices and
+// stamps their events inside the pump, so the moment SDL reports a button is the pump: every
+// event of a pump gets the tick time read just before it. A button's time is thus the moment
+// it reached the program (at most one millisecond later while polling), whatever the window
+// thread is doing, and on the game's own clock (SDL's stamps count on a clock of their own).
 //
 // The SDL subsystem is started and stopped on the caller's thread (Start and Stop), since SDL
 // counts its subsystems without a lock and the sound output starts SDL there too.
@@ -39,9 +42,9 @@ public:
     // grown by two to know that a whole pump began after the change.
     std::uint64_t Pumps() const { return pumps_.load(std::memory_order_acquire); }
 
-    // Pump periods, ms.
-    static constexpr int kPumpMs = 1;
+    // The longest wait between pumps, and the period while a device cannot be waited for, ms.
     static constexpr int kIdlePumpMs = 50;
+    static constexpr int kPumpMs = 1;
 
 private:
     void Run(GamepadInput& input);

@@ -68,7 +68,7 @@ TEST_F(MainFrame, TheMenuHasEveryPopupAndItemInOrderWithItsKeys) {
     const QStringList expected[] = {
         {"&Beenden"},
         {"Erster Spieler +", "Zweiter Spieler +", "Erster Spieler -", "Zweiter Spieler -", "-", "Starte",
-         "Zeiger anhalten", "-", "COM-Port auswählen", "Bilder auswählen"},
+         "Zeiger anhalten", "-", "COM-Port auswählen", "Gamepads und Buzzer...", "Bilder auswählen"},
         {"&Flache Symbolleiste", "Fenster fi&xieren", "&Symbolleiste", "S&tatusleiste", "-", "Kleine Sterne",
          "Mittlere Sterne", "Große Sterne", "Zwei Reihen"},
         {"Inf&o über Wirbelix...", "&Tastenbelegung"},
