@@ -42,6 +42,15 @@ constexpr ElementText kElements[pad::kElementCount] = {
 
 constexpr std::string_view kPlainPrefix = "button";
 
+// The controller elements in the order they are named to the user: the players' buttons as
+// the standard layout ranks them first, then the face buttons and the rest.
+constexpr int kDisplayOrder[pad::kElementCount] = {
+    pad::kLeftShoulder, pad::kRightShoulder, pad::kLeftTrigger, pad::kRightTrigger, pad::kA, pad::kB,
+    pad::kX, pad::kY, pad::kStart, pad::kBack, pad::kGuide, pad::kDpadUp, pad::kDpadDown, pad::kDpadLeft,
+    pad::kDpadRight, pad::kLeftStick, pad::kRightStick, pad::kMisc1, pad::kPaddle1, pad::kPaddle1 + 1,
+    pad::kPaddle1 + 2, pad::kPaddle4, pad::kTouchpad,
+};
+
 constexpr const char* kFunctionLabels[kGamepadFunctions] = {
     "Erster Spieler (halten)", "Zweiter Spieler (halten)", "Starte",           "Zeiger anhalten",
     "Erster Spieler -",        "Erster Spieler +",         "Zweiter Spieler -", "Zweiter Spieler +",
@@ -168,9 +177,16 @@ bool GamepadMapping::Save() const {
     return written;
 }
 
+GamepadElement AutomaticElement(bool controller, int function) {
+    if (!controller) return function >= 0 && function < kGamepadFunctions ? GamepadElement{true, function} : GamepadElement{};
+    for (int i : kDisplayOrder)
+        if (AutomaticFunction(true, {false, i}) == function) return {false, i};
+    return {};
+}
+
 std::string AutomaticLabel(int function) {
     std::string text;
-    for (int i = 0; i < pad::kElementCount; ++i) {
+    for (int i : kDisplayOrder) {
         if (AutomaticFunction(true, {false, i}) != function) continue;
         if (!text.empty()) text += ", ";
         text += kElements[i].label;

@@ -109,8 +109,12 @@ struct GamepadMapping {
 // The function an element has in automatic mode on a single device, or -1.
 int AutomaticFunction(bool controller, GamepadElement element);
 
+// The foremost element a function has in automatic mode on a single device of that kind (the
+// shoulder button for the players), or none.
+GamepadElement AutomaticElement(bool controller, int function);
+
 // The buttons a function has in automatic mode on a single device, as shown to the user:
-// "Schultertaste links, A, Trigger links / Joystick: Taste 1".
+// "Schultertaste links, Trigger links, A / Joystick: Taste 1".
 std::string AutomaticLabel(int function);
 
 // The German names of the functions, as in the menu.

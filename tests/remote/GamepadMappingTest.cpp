@@ -144,7 +144,7 @@ TEST_F(GamepadSettings, UnreadableValuesGiveTheirDefaultsAndTheRestIsKept) {
 }
 
 TEST(GamepadMapping, AutomaticLabelsNameEveryButtonOfAFunction) {
-    EXPECT_EQ(AutomaticLabel(0), "A, Schultertaste links, Trigger links / Joystick: Taste 1");
+    EXPECT_EQ(AutomaticLabel(0), "Schultertaste links, Trigger links, A / Joystick: Taste 1");
     EXPECT_EQ(AutomaticLabel(2), "Start / Joystick: Taste 3");
 }
 

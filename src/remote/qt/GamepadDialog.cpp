@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/qt/QueuedCall.h"
 
@@ -24,22 +25,13 @@ constexpr const char* kModeTexts[3] = {"Standardbelegung", "Eigene Belegung", "A
 // How often the list of devices is looked at while the dialog is open, ms.
 constexpr int kDeviceCheckMs = 200;
 
-// The own layout a user starts from: the standard one of the first device.
+// The own layout a user starts from, unless there is one already: the standard one of the
+// first device.
 GamepadMapping StartOwnMapping(GamepadMapping mapping, const std::vector<GamepadDevice>& devices) {
+    for (const GamepadAssignment& a : mapping.own)
+        if (!a.Empty()) return mapping;
     const bool controller = devices.empty() || devices.front().controller;
-    for (int f = 0; f < kGamepadFunctions; ++f) {
-        if (!mapping.own[f].Empty()) return mapping;  // the user has one already
-    }
-    for (int f = 0; f < kGamepadFunctions; ++f) {
-        for (int i = 0; i <= pad::kMaxPlainButton; ++i) {
-            const GamepadElement element{!controller, i};
-            if (!element.Valid()) break;
-            if (AutomaticFunction(controller, element) == f) {
-                mapping.own[f] = {element, -1};
-                break;
-            }
-        }
-    }
+    for (int f = 0; f < kGamepadFunctions; ++f) mapping.own[f] = {AutomaticElement(controller, f), -1};
     return mapping;
 }
 
@@ -78,6 +70,9 @@ GamepadDialog::GamepadDialog(GamepadInput& input, QWidget* parent)
     grid->addLayout(modeRow, 0, 0, 1, 4);
     connect(modeGroup, &QButtonGroup::idClicked, this, [this](int m) { SetMode(static_cast<GamepadMode>(m)); });
 
+    int widest = 0;
+    for (int f = 0; f < kGamepadFunctions; ++f)
+        widest = std::max(widest, fontMetrics().horizontalAdvance(Utf8(AutomaticLabel(f))));
     for (int f = 0; f < kGamepadFunctions; ++f) {
         const int row = f + 1;
         auto* name = new QLabel(QString::fromUtf8(GamepadFunctionLabel(f)), mapBox);
@@ -86,7 +81,8 @@ GamepadDialog::GamepadDialog(GamepadInput& input, QWidget* parent)
         assignments_[f] = new QLabel(mapBox);
         assignments_[f]->setObjectName(QStringLiteral("assignment%1").arg(f));
         assignments_[f]->setTextFormat(Qt::PlainText);
-        assignments_[f]->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
+        // As wide as the longest text it shows, so the dialog keeps its size between modes.
+        assignments_[f]->setMinimumWidth(widest);
         grid->addWidget(assignments_[f], row, 1);
         assignButtons_[f] = new QPushButton(QStringLiteral("Zuweisen"), mapBox);
         assignButtons_[f]->setObjectName(QStringLiteral("assign%1").arg(f));
@@ -113,6 +109,8 @@ GamepadDialog::GamepadDialog(GamepadInput& input, QWidget* parent)
     hint_->setObjectName("hint");
     hint_->setTextFormat(Qt::PlainText);
     hint_->setWordWrap(true);
+    hint_->setMinimumHeight(hint_->fontMetrics().lineSpacing() * 2);  // the longest hint's lines
+    hint_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(hint_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -50,7 +50,7 @@ TEST_F(GamepadDialogTest, AssigningTakesTheNextButtonOnItsDeviceAndOkStoresTheMa
     // The own layout starts from the first device's standard one.
     QTest::mouseClick(Child<QRadioButton>(dialog, "own"), Qt::LeftButton);
     EXPECT_EQ(dialog.mapping().mode, GamepadMode::Own);
-    EXPECT_EQ(dialog.mapping().own[0], (GamepadAssignment{Pad(pad::kA), -1}));
+    EXPECT_EQ(dialog.mapping().own[0], (GamepadAssignment{Pad(pad::kLeftShoulder), -1}));
     EXPECT_EQ(dialog.mapping().own[2], (GamepadAssignment{Pad(pad::kStart), -1}));
 
     // Start for the first player's button, pressed on the first pad: the button leaves "Starte".
