@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -15,6 +18,7 @@
 #include "game/GameView.h"
 #include "game/qt/QtGameView.h"
 #include "platform/qt/QtWindowSystem.h"
+#include "remote/qt/GamepadDialog.h"
 #include "shell/MainMenu.h"
 #include "shell/RegistryKey.h"
 #include "shell/SettingsFixture.h"
@@ -84,6 +88,19 @@ TEST_F(MainFrame, TheMenuHasEveryPopupAndItemInOrderWithItsKeys) {
               (QList<QKeySequence>{QKeySequence(Qt::Key_F6), QKeySequence(Qt::Key_F9)}));
     EXPECT_EQ(frame_->action(cmd::kStarsUp0)->statusTip(), "Die Sterne vom ersten Spieler erhöhen");
     EXPECT_TRUE(frame_->action(cmd::kChoosePictures)->isEnabled()) << "the view opens the picture dialog";
+}
+
+TEST_F(MainFrame, TheGamepadCommandOpensTheDialogOnTheViewsGamepads) {
+    View().m_Gamepads.Connect({5, "Testpad", true});
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<GamepadDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        shown = dialog->findChild<QListWidget*>("devices")->item(0)->text();
+        dialog->reject();
+    });
+    frame_->action(cmd::kGamepads)->trigger();
+    EXPECT_EQ(shown, "1. Testpad (Gamepad)");
 }
 
 TEST_F(MainFrame, TheToolbarHasItsButtonsTooltipsAndPictures) {
