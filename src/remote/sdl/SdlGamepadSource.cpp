@@ -32,9 +32,9 @@ struct OpenDevice {
     SDL_GameController* controller = nullptr;
     SDL_Joystick* joystick = nullptr;  // a plain joystick (not a controller)
     bool trigger[2] = {false, false};
-    // The device's event node, opened a second time only to wake the thread when it has
-    // something to say (every reader of an event node gets every event); -1 when SDL reads the
-    // device some other way or the node cannot be opened, and the thread must pump regularly.
+    // The device's node, opened a second time only to wake the thread when it has something to
+    // say; -1 when the device has none (a virtual one) or it cannot be opened, and the thread
+    // must pump regularly.
     int wakeFd = -1;
 };
 
@@ -49,17 +49,28 @@ public:
     // waited for shorten the wait to pollMs.
     void Wait(int timeoutMs, int pollMs) {
         std::vector<pollfd> fds;
+        std::vector<OpenDevice*> owners;
         bool regular = false;
-        for (const auto& [id, device] : open_) {
-            if (device.wakeFd >= 0) fds.push_back({device.wakeFd, POLLIN, 0});
-            else regular = true;
+        for (auto& [id, device] : open_) {
+            if (device.wakeFd < 0) {
+                regular = true;
+                continue;
+            }
+            fds.push_back({device.wakeFd, POLLIN, 0});
+            owners.push_back(&device);
         }
         if (poll(fds.data(), fds.size(), regular ? pollMs : timeoutMs) <= 0) return;
         char discard[4096];
-        for (const pollfd& fd : fds) {
-            if (fd.revents & POLLIN)
-                while (read(fd.fd, discard, sizeof discard) > 0) {
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+                // Gone, but SDL has not said so yet: pump regularly until it does, rather than
+                // being woken at once again and again.
+                close(owners[i]->wakeFd);
+                owners[i]->wakeFd = -1;
+            } else if (fds[i].revents & POLLIN) {
+                while (read(fds[i].fd, discard, sizeof discard) > 0) {
                 }
+            }
         }
     }
 
@@ -130,7 +141,9 @@ private:
             Close(device);
             return;
         }
-        if (const char* path = SDL_JoystickPath(joystick); path && std::strncmp(path, "/dev/input/", 11) == 0)
+        // An event node (/dev/input/event*) or, for devices SDL drives itself, a raw HID node
+        // (/dev/hidraw*): every reader of either gets every report.
+        if (const char* path = SDL_JoystickPath(joystick); path && std::strncmp(path, "/dev/", 5) == 0)
             device.wakeFd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         open_.emplace(id, device);
         input_.Connect(GamepadDevice{id, name ? name : "", device.controller != nullptr});

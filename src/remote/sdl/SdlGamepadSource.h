@@ -5,9 +5,10 @@
 // go without a message.
 //
 // Timing: a thread of its own pumps SDL's events as soon as a device has something to report.
-// It waits on the devices' event nodes (opened a second time, only to be woken) for at most
-// 50 ms, which is also how soon a new device is noticed; a device SDL reads otherwise (through
-// hidraw, or a virtual one) makes it pump every millisecond instead. SDL reads the devices and
+// It waits on the devices' nodes (their event or raw HID nodes, opened a second time only to be
+// woken) for at most 50 ms, which is also how soon a new device is noticed; a device without a
+// node it may open (a virtual one, or one the user may not read) makes it pump every
+// millisecond instead. SDL reads the devices and
 // stamps their events inside the pump, so the moment SDL reports a button is the pump: every
 // event of a pump gets the tick time read just before it. A button's time is thus the moment
 // it reached the program (at most one millisecond later while polling), whatever the window
