@@ -203,6 +203,9 @@ void SdlGamepadSource::Run(GamepadInput& input) {
         }
     }  // the devices are closed on this thread
     input.Clear();
+    // SDL keeps per-thread data (its error text, set for instance when a virtual device has no
+    // path) that it frees by itself only for threads it started.
+    SDL_TLSCleanup();
 }
 
 void UseSdlGamepadSource() {
