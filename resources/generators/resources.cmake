@@ -31,8 +31,13 @@ wirbelix_generator(wirbelix_gen_buttons
 wirbelix_resource(BITMAP 128 ${RESOURCE_OUT}/bitmap-128.dib)
 wirbelix_resource(BITMAP 139 ${RESOURCE_OUT}/bitmap-139.dib)
 
-# The icon file is embedded; its 256-pixel picture goes with the desktop entry.
+# The icon file is embedded; the PNG pictures and the SVG go into the desktop's icon theme.
+set(WIRBELIX_ICON_SIZES 16 24 32 48 64 128 256)
+set(icon_theme_files wirbelix.svg)
+foreach(size IN LISTS WIRBELIX_ICON_SIZES)
+  list(APPEND icon_theme_files wirbelix-${size}.png)
+endforeach()
 wirbelix_generator(wirbelix_gen_icon
   SOURCES ${gen_dir}/Icon.cpp
-  OUTPUTS icon-128.ico wirbelix.png)
+  OUTPUTS icon-128.ico ${icon_theme_files})
 wirbelix_resource(ICON 128 ${RESOURCE_OUT}/icon-128.ico)

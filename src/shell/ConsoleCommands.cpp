@@ -7,6 +7,7 @@
 #include "pictures/ImageInfoCommand.h"
 #include "pictures/ExportResources.h"
 #include "shell/SettingsListing.h"
+#include "shell/Version.h"
 
 namespace wirbelix {
 
@@ -20,9 +21,15 @@ struct ConsoleCommand {
 
 int PrintUsage(int, char**);
 
+int PrintVersion(int, char**) {
+    std::printf("Wirbelix %s\n", WIRBELIX_VERSION);
+    return 0;
+}
+
 // One row per console command; the handler of each lives with its subsystem.
 const ConsoleCommand kCommands[] = {
     {"--help", "--help                 this list", PrintUsage},
+    {"--version", "--version              print the program's version", PrintVersion},
     {"--settings", "--settings             print every stored setting", RunSettingsCommand},
     {"--simulate", "--simulate N [--sections S] [--turns T] [--press MS | --sweep] [--seed X]"
                    "\n         spin N times without a window and test the landings for fairness;"

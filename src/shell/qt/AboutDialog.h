@@ -7,11 +7,14 @@
 
 #include <QDialog>
 
+#include "shell/Version.h"
+
 namespace wirbelix {
 
 // The box's texts (UTF-8).
 inline constexpr char kAboutCaption[] = "Info über Wirbelix";
-inline constexpr char kAboutVersionText[] = "Wirbelix Version 1.03";
+// "Wirbelix Version 1.03": the project's version with the minor number in two digits.
+inline constexpr char kAboutVersionText[] = "Wirbelix Version " WIRBELIX_VERSION_SHORT;
 inline constexpr char kAboutNoticeText[] = "Ein Würfelspiel für zwei Spieler";
 
 class AboutDialog : public QDialog {

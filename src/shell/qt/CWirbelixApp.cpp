@@ -28,7 +28,9 @@ int RunApplication(int argc, char** argv) {
     CatchTerminationSignals();
     QApplication::setApplicationName("Wirbelix");
     QApplication::setOrganizationName("Kivo");
-    QApplication::setDesktopFileName("wirbelix");
+    // The desktop entry's id (io.github.wirbelix.Wirbelix.desktop): Wayland compositors and docks
+    // match the window to its menu entry and icon by it.
+    QApplication::setDesktopFileName("io.github.wirbelix.Wirbelix");
     if (QIcon icon = ApplicationIcon(); !icon.isNull()) QApplication::setWindowIcon(icon);
 
     QtWindowSystem windowSystem;

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,6 +46,16 @@ TEST(AboutDialog, ApplicationIconHoldsEveryPictureOfTheEmbeddedIcon) {
     std::sort(sides.begin(), sides.end());
     EXPECT_EQ(sides, (std::vector<int>{16, 24, 32, 48, 64, 256}));
     EXPECT_TRUE(ShowsSomething(icon.pixmap(32, 32)));
+}
+
+// The About box's version is the project's VERSION, read independently here: the major number,
+// a point and the minor number in two digits ("1.3.0" shows as "1.03").
+TEST(AboutDialog, VersionIsTheProjectsWithTheMinorNumberInTwoDigits) {
+    int major = -1, minor = -1, patch = -1;
+    ASSERT_EQ(std::sscanf(WIRBELIX_PROJECT_VERSION, "%d.%d.%d", &major, &minor, &patch), 3);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "Wirbelix Version %d.%02d", major, minor);
+    EXPECT_STREQ(kAboutVersionText, expected);
 }
 
 TEST(AboutDialog, ShowsCaptionIconVersionAndNoticeBesideTheOkButton) {
