@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "shell/MonitorTable.h"
 
@@ -55,6 +56,31 @@ PlacementState& ProcessPlacementState();
 // centred on the saved one. Returns true when the settings held a placement (even one that was
 // not applied because it would not be visible).
 bool RestorePlacement(PlacementState& state, const ScreenLayout& layout, CreateStruct& cs);
+
+// What the window system adds around the main window's client area, and the smallest client
+// area at which the window's layout still makes sense; all in pixels.
+struct WindowFit {
+    std::int32_t decorationWidth = 0;   // frame width less client width
+    std::int32_t decorationHeight = 0;  // frame height less client height
+    std::int32_t minWidth = 0;          // smallest client size
+    std::int32_t minHeight = 0;
+};
+
+// Makes a window about to be created fit inside the available area of a monitor (its rectangle
+// less the desktop's panels). areas holds each monitor's available area, the primary screen
+// first; the window goes by the area holding its centre, else the one holding its top-left
+// corner, else the first. cs's position is the frame's top-left corner, its size the client
+// size, to which the decorations are added.
+//
+// A client size that, with its decorations, is larger than the area shrinks to fill the area,
+// but never below the minimum (a screen smaller than that gets the minimum). A given position
+// moves just so far that the whole frame lies inside the area (the area's top-left corner when
+// the window is larger). A position left to the system stays so while the size fits; when the
+// size had to shrink, the window is centred in the area, as the system might otherwise put it
+// where it runs off. A size left to the system stays so. Stored values of any size, 0x7FFFFFFF
+// included, come out inside the area. Without any area nothing changes. Returns whether cs
+// changed.
+bool FitCreateStructToArea(CreateStruct& cs, std::span<const MonitorRect> areas, const WindowFit& fit);
 
 // When the window is closed: windowRect is its rectangle (null when it cannot be obtained),
 // zoomed whether it is maximized. Writes "IsZoomed"; the rectangle only when not maximized, so a

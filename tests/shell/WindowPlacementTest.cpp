@@ -215,5 +215,47 @@ TEST_F(WindowPlacementTest, UnwritableSettingsAreReportedAndChangeNothing) {
     EXPECT_FALSE(SavePlacement(state, &window, false));
 }
 
+// The fit of a window about to be created into a monitor's available area (the screen less its
+// panels), with decorations of 8 x 40 pixels and a smallest client area of 320 x 300.
+TEST(FitCreateStructToArea, EveryWindowFitsItsMonitorsAvailableAreaAndAFittingOneIsKept) {
+    constexpr WindowFit kFit{8, 40, 320, 300};
+    constexpr std::int32_t kHuge = 0x7FFFFFFF;
+    constexpr MonitorRect kFullHd{0, 0, 1920, 1050};  // 1920 x 1080, panel of 30 at the bottom
+    constexpr MonitorRect kSecond{1920, 40, 3200, 1024};  // panel of 40 at the top
+    struct Case {
+        const char* name;
+        std::vector<MonitorRect> areas;
+        CreateStruct cs;
+        CreateStruct expected;
+    };
+    const std::vector<Case> cases{
+        {"first window fits: left to the system", {kFullHd}, kSystemDefault, kSystemDefault},
+        {"first window on 1366 x 768 less a panel: lower, centred",
+         {{0, 0, 1366, 738}}, kSystemDefault, {167, 0, 1024, 698}},
+        {"first window at scale 1.5 on 1600 x 1000 (1067 x 667 logical)",
+         {{0, 0, 1067, 667}}, kSystemDefault, {17, 0, 1024, 627}},
+        {"first window on 640 x 480", {{0, 0, 640, 480}}, kSystemDefault, {0, 0, 632, 440}},
+        {"screen below the minimum: the minimum at the corner",
+         {{0, 0, 300, 200}}, kSystemDefault, {0, 0, 320, 300}},
+        {"stored placement inside: kept", {kFullHd}, {100, 100, 800, 600}, {100, 100, 800, 600}},
+        {"stored size 0x7FFFFFFF", {kFullHd}, {100, 100, kHuge, kHuge}, {0, 0, 1912, 1010}},
+        {"running off the bottom right: moved in", {kFullHd}, {1500, 900, 800, 600}, {1112, 410, 800, 600}},
+        {"above and left of the area: moved in", {kFullHd}, {-300, -50, 800, 600}, {0, 0, 800, 600}},
+        {"smaller than the minimum: grown", {kFullHd}, {100, 100, 100, 80}, {100, 100, 320, 300}},
+        {"on the second monitor, under its top panel",
+         {kFullHd, kSecond}, {2000, 20, 1200, 900}, {1992, 40, 1200, 900}},
+        {"centre off every screen: the monitor of the top-left corner",
+         {kFullHd, kSecond}, {3000, 500, kHuge, 600}, {1920, 384, 1272, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CreateStruct cs = c.cs;
+        EXPECT_EQ(FitCreateStructToArea(cs, c.areas, kFit), !(c.cs == c.expected));
+        EXPECT_EQ(cs, c.expected) << cs.x << "," << cs.y << " " << cs.cx << "x" << cs.cy;
+    }
+    CreateStruct unknown{100, 100, kHuge, kHuge};
+    EXPECT_FALSE(FitCreateStructToArea(unknown, {}, kFit));
+}
+
 }  // namespace
 }  // namespace wirbelix
