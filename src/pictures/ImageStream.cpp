@@ -1,7 +1,9 @@
 #include "pictures/ImageStream.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/NumberParse.h"
 #include "platform/ResourceTable.h"
@@ -80,11 +82,20 @@ bool ImageStream::Open(std::string_view name) {
         return OpenMemory(bytes);
     }
     const std::string path(name);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
+    // Pictures come only from regular files. Opening a FIFO for reading waits for a writer, and
+    // a device may never end: the file is opened without waiting, checked, and only a regular
+    // file is read (with blocking reads again, which a regular file answers at once).
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
     struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return false;
+    }
+    std::FILE* f = fdopen(fd, "rb");
+    if (f == nullptr) {
+        close(fd);
         return false;
     }
     if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kImageStreamBuffer);

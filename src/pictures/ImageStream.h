@@ -6,7 +6,8 @@
 // embedded resource: TYPE is BITMAP, ICON, CURSOR or HTML (any case) or a number (1 cursor,
 // 2 bitmap, 3 icon, 23 HTML as in the resource numbering of the original platform); NAME is a
 // resource number when it reads as a non-zero number, else a resource name. Every other name
-// is a file path.
+// is a file path; only a regular file opens. A FIFO, a device or a directory does not, and
+// opening never waits for one (so a FIFO without a writer cannot hold up the caller).
 //
 // Failure behaviour: nothing here throws. Open answers false; Read answers the bytes it could
 // read (fewer at the end of the data or on a read error); a seek outside [0, Size()] answers

@@ -43,6 +43,11 @@ TEST(ImageLoadInfo, FailuresShowTheErrorText) {
     EXPECT_EQ(out, "result=-5 depth=0 width=0 height=0 alpha_kind=0\nerror=Falsches Farbformat\n");
     EXPECT_EQ(RunInfo({"--image-info", testing::ScratchPath("missing.png")}, out), 1);
     EXPECT_EQ(out, "result=-3 depth=0 width=0 height=0 alpha_kind=0\nerror=Kann Datei nicht öffnen.\n");
+    const std::string fifo = testing::MakeFifo("info.fifo");
+    int code = 0;
+    EXPECT_TRUE(testing::EndsWithinASecond([&] { code = RunInfo({"--image-info", fifo}, out); }, fifo));
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(out, "result=-3 depth=0 width=0 height=0 alpha_kind=0\nerror=Kann Datei nicht öffnen.\n");
     EXPECT_EQ(RunInfo({"--image-info"}, out), 2);
     EXPECT_EQ(RunInfo({"--image-info", "a.png", "b.png"}, out), 2);
     EXPECT_EQ(RunInfo({"--image-info", testing::DataPath("pngsuite/basn2c08.png"), "--png",

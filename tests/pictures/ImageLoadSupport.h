@@ -3,11 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pictures/ImageFile.h"
@@ -35,6 +43,30 @@ inline void WriteFile(const std::string& path, const Bytes& bytes) {
 inline Bytes ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A fresh FIFO (named pipe) in the build tree that nobody writes to.
+inline std::string MakeFifo(const std::string& name) {
+    const std::string path = ScratchPath(name);
+    std::remove(path.c_str());
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+    return path;
+}
+
+// Runs work on a thread of its own and answers whether it ended within a second. When it did
+// not (an open waiting for a FIFO's writer), the FIFO gets a writer for a moment, so that the
+// waiting open returns, and the thread is joined before the test goes on.
+inline bool EndsWithinASecond(const std::function<void()>& work, const std::string& fifo = {}) {
+    std::packaged_task<void()> task(work);
+    std::future<void> done = task.get_future();
+    std::thread thread(std::move(task));
+    const bool inTime = done.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+    while (!inTime && !fifo.empty() && done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        if (writer >= 0) close(writer);
+    }
+    thread.join();
+    return inTime;
 }
 
 inline Bytes FromText(std::string_view text) { return Bytes(text.begin(), text.end()); }

@@ -89,6 +89,23 @@ TEST(ImageLoadResult, CannotOpenAndUnknownFormatHaveTheirTexts) {
     EXPECT_EQ(LoadImageFile(empty, image), kImageUnknownFormat);
 }
 
+// A FIFO would make a plain open wait for a writer for ever, a device may never end: only
+// regular files are read, and the refusal comes at once.
+TEST(ImageLoadResult, FifosDevicesAndFoldersAreRefusedAtOnceAsUnreadable) {
+    const std::string fifo = testing::MakeFifo("no-writer.fifo");
+    const std::string folder = testing::ScratchPath("a-folder.png");
+    std::filesystem::create_directories(folder);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), folder}) {
+        RasterImage image;
+        int result = 0;
+        EXPECT_TRUE(testing::EndsWithinASecond([&] { result = LoadImageFile(path, image); }, fifo)) << path;
+        EXPECT_EQ(result, kImageCannotOpen) << path;
+        EXPECT_EQ(LastImageError(), "Kann Datei nicht öffnen.") << path;
+        ImageStream stream;
+        EXPECT_TRUE(testing::EndsWithinASecond([&] { EXPECT_FALSE(stream.Open(path)); }, fifo)) << path;
+    }
+}
+
 TEST(ImageLoadResult, SuccessClearsTheTextAndReaderErrorsGiveMinusOne) {
     RasterImage image;
     EXPECT_EQ(testing::LoadBytes(FromText("TLSP and nothing else"), image), kImageReaderError);

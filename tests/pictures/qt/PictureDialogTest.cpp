@@ -15,6 +15,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -355,6 +359,32 @@ TEST_F(PictureDialogPreview, NumbersRedrawWithoutReadingAgainAndAnUnreadablePict
     ASSERT_TRUE(QTest::qWaitFor([&] { return !rotor->text().isEmpty(); }));
     EXPECT_EQ(rotor->text(), "Unbekanntes Datei Format.");
     EXPECT_EQ(loads_, 2);
+}
+
+// A FIFO (nobody writes to it), a device and a folder typed as paths: the previews say at once
+// that they cannot be read, and the dialog closes at once (its reader waits on none of them).
+TEST_F(PictureDialogPreview, FifosDevicesAndFoldersAreRefusedAtOnceAndTheDialogCloses) {
+    const std::string fifo = dir() + "/pipe.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir() + "/folder.png";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const QString unreadable = QString::fromUtf8("Kann Datei nicht öffnen.");
+    // Answers whether the pane said so within a second; if not, gives a reader waiting on the
+    // FIFO a writer for a moment, so that the test can end.
+    const auto refused = [&](PreviewPane* pane) {
+        if (QTest::qWaitFor([&] { return pane->text() == unreadable; }, 1000)) return true;
+        const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+        QTest::qWait(200);
+        if (writer >= 0) close(writer);
+        return false;
+    };
+    for (const std::string& path : {fifo, std::string("/dev/zero"), folder}) {
+        SetPath(*dialog_, "imagePath", path);
+        EXPECT_TRUE(refused(background)) << path;
+    }
+    SetPath(*dialog_, "rotorPath", fifo);
+    EXPECT_TRUE(refused(rotor));
+    dialog_.reset();  // joins the reader
 }
 
 }  // namespace
