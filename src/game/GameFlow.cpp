@@ -102,22 +102,25 @@ void CWirbelixView::OnStarsDown(int player) {
         static_cast<std::uint8_t>((m_Stars[player] + m_StarLimit - 1) % m_StarLimit);
 }
 
-void CWirbelixView::OnKeyDown(int key) {
+void CWirbelixView::OnKeyDown(int key) { OnKeyDown(key, GetTickCount()); }
+
+void CWirbelixView::OnKeyDown(int key, std::uint32_t time) {
     const int player = PlayerOfKey(key);
     if (player < 0) return;
-    const std::uint32_t now = GetTickCount();
     // The window system repeats the key-down while a key is held; only a repeat 8 s or more
     // after the press that was passed on counts as a new press.
-    if (m_KeyDown[player] != 0 && now - m_KeyDown[player] < kKeyRepeatPressMs) return;
-    m_KeyDown[player] = now;
-    PlayerButtonDown(player, now);
+    if (m_KeyDown[player] != 0 && time - m_KeyDown[player] < kKeyRepeatPressMs) return;
+    m_KeyDown[player] = time;
+    PlayerButtonDown(player, time);
 }
 
-void CWirbelixView::OnKeyUp(int key) {
+void CWirbelixView::OnKeyUp(int key) { OnKeyUp(key, GetTickCount()); }
+
+void CWirbelixView::OnKeyUp(int key, std::uint32_t time) {
     const int player = PlayerOfKey(key);
     if (player < 0) return;
     m_KeyDown[player] = 0;
-    StartSpin(player, GetTickCount(), false);
+    StartSpin(player, time, false);
 }
 
 int CWirbelixView::BarValue(int player, std::uint32_t now) {

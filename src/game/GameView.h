@@ -28,6 +28,7 @@
 
 #include "game/RotorCache.h"
 #include "game/SoundWords.h"
+#include "game/StarColumn.h"
 #include "pictures/RasterImage.h"
 #include "platform/Thread.h"
 #include "remote/GamepadInput.h"
@@ -152,8 +153,12 @@ public:
     void OnStarsDown(int player);
     // F7 (player 0) and F8 (player 1); other keys are ignored here. A key-down while the key is
     // held is passed on again only once 8000 ms have passed since the press that was passed on.
+    // `time` is the tick time the key moved (the window system's stamp carried into tick time);
+    // without it, now.
     void OnKeyDown(int key);
+    void OnKeyDown(int key, std::uint32_t time);
     void OnKeyUp(int key);
+    void OnKeyUp(int key, std::uint32_t time);
 
     // ---- Frame step support (window thread) -----------------------------------------------
 
@@ -306,12 +311,21 @@ public:
     // ---- Pictures (window thread) ---------------------------------------------------------
     RasterImage m_StarLarge, m_StarMedium, m_StarSmall;  // bitmaps 149, 150, 151
     RasterImage m_StarImage;        // the star of the current preset
+    StarColumn m_StarColumn[2];     // each player's star rows, lowered where the stars need it
     RasterImage m_Background;       // background as loaded
     RasterImage m_Rotor;            // rotor as loaded
     RasterImage m_ScaledBackground; // fitted to the centre area
     RasterImage m_ScaledRotor;      // scaled by the same ratio, 32-bit with alpha
     RotorCache m_RotorCache;        // turned copies of m_ScaledRotor, one per whole degree
     int m_CustomPictures = 0;       // the user's own two pictures are in use
+    // While the built-in pair is drawn, its pivots, sections and offset stand in the settings
+    // fields above for drawing and play; the user's own numbers wait here. The picture dialog
+    // shows these (so that OK stores them again, not the built-in ones), and the next
+    // LoadPictures starts from them.
+    struct UserPictureNumbers {
+        bool held = false;  // the built-in values stand in the fields
+        int imageX = 0, imageY = 0, rotorX = 0, rotorY = 0, sections = 6, offset = 0;
+    } m_UserPictureNumbers;
     unsigned m_PicturesLoaded = 0;  // counts LoadPictures runs; the layout rebuilds on a change
     unsigned m_PicturesBuilt = ~0u; // m_PicturesLoaded when the scaled pictures were built
 

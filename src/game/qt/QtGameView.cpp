@@ -1,12 +1,16 @@
 #include "game/qt/QtGameView.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QResizeEvent>
 #include <QTimerEvent>
 #include <cmath>
+#include <optional>
 
 #include "game/GameView.h"
+#include "platform/TickCount.h"
+#include "platform/qt/DetectableAutoRepeat.h"
 #include "platform/qt/QtWindowSystem.h"
 #include "ui/qt/QtPictureWindow.h"
 
@@ -21,11 +25,23 @@ int PlayerKey(int qtKey) {
     return 0;
 }
 
+// The window system's time stamp of a key event, where it is one the X server or the Wayland
+// compositor made. Events made inside the program (tests, other widgets) carry none.
+std::optional<std::uint32_t> WindowSystemStamp(const QKeyEvent* event) {
+    static const bool stamped = [] {
+        const QString platform = QGuiApplication::platformName();
+        return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+    }();
+    if (!stamped || !event->spontaneous() || event->timestamp() == 0) return std::nullopt;
+    return static_cast<std::uint32_t>(event->timestamp());
+}
+
 }  // namespace
 
 QtGameView::QtGameView(QWidget* parent) : QWidget(parent), view_(std::make_unique<CWirbelixView>()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    keys_.SetReleasesFinal(EnableDetectableAutoRepeat());
     // The window system reaches this view (its timer, its picture) from the view's creation on.
     if (auto* ws = dynamic_cast<QtWindowSystem*>(CurrentWindowSystem())) ws->SetGameView(this);
     picture_ = new QtPictureWindow(view_->m_PictureWindow, 0, this);
@@ -76,26 +92,54 @@ void QtGameView::ApplySize() {
 }
 
 void QtGameView::keyPressEvent(QKeyEvent* event) {
-    const int key = PlayerKey(event->key());
-    if (key == 0) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    keyHeld_[key - kKeyF7] = true;
-    view_->OnKeyDown(key);  // repeats too: the view lets one through after 8000 ms
-    if (!event->isAutoRepeat()) StepSoon();
+    if (!HandlePlayerKey(event)) QWidget::keyPressEvent(event);
 }
 
 void QtGameView::keyReleaseEvent(QKeyEvent* event) {
+    if (!HandlePlayerKey(event)) QWidget::keyReleaseEvent(event);
+}
+
+bool QtGameView::HandlePlayerKey(QKeyEvent* event) {
     const int key = PlayerKey(event->key());
-    if (key == 0) {
-        QWidget::keyReleaseEvent(event);
-        return;
+    if (key == 0) return false;
+    RawKeyEvent raw;
+    raw.key = key;
+    raw.press = event->type() == QEvent::KeyPress;
+    raw.stamp = WindowSystemStamp(event);
+    raw.received = GetTickCount();
+    raw.markedRepeat = event->isAutoRepeat();
+    Apply(keys_.Take(raw));
+    if (keys_.Pending()) PollKeys();
+    event->accept();
+    return true;
+}
+
+void QtGameView::Apply(const std::vector<KeyChange>& changes) {
+    for (const KeyChange& change : changes) {
+        switch (change.kind) {
+            case KeyChange::Down:
+                view_->OnKeyDown(change.key, change.time);
+                StepSoon();
+                break;
+            case KeyChange::Repeat:
+                view_->OnKeyDown(change.key, change.time);  // the view lets one through after 8000 ms
+                break;
+            case KeyChange::Up:
+                view_->OnKeyUp(change.key, change.time);
+                StepSoon();
+                break;
+        }
     }
-    if (event->isAutoRepeat()) return;  // the key is still held
-    keyHeld_[key - kKeyF7] = false;
-    view_->OnKeyUp(key);
-    StepSoon();
+}
+
+void QtGameView::PollKeys() {
+    Apply(keys_.Poll(GetTickCount()));
+    if (!keys_.Pending() || keyPollQueued_) return;
+    keyPollQueued_ = true;
+    QTimer::singleShot(static_cast<int>(KeyRepeatFilter::kDecideMs), Qt::PreciseTimer, this, [this] {
+        keyPollQueued_ = false;
+        PollKeys();
+    });
 }
 
 void QtGameView::StepSoon() {
@@ -106,11 +150,7 @@ void QtGameView::StepSoon() {
 }
 
 void QtGameView::focusOutEvent(QFocusEvent* event) {
-    for (int i = 0; i < 2; ++i) {
-        if (!keyHeld_[i]) continue;
-        keyHeld_[i] = false;
-        view_->OnKeyUp(kKeyF7 + i);
-    }
+    Apply(keys_.ReleaseAll(GetTickCount()));
     QWidget::focusOutEvent(event);
 }
 

@@ -3,10 +3,13 @@
 // F7 and F8 and the commands. Its one child, a QtPictureWindow over the view's picture window,
 // fills it and shows every frame.
 //
-// Keys: auto-repeated presses reach OnKeyDown (whose 8000 ms rule applies); auto-repeated
-// releases (X11 sends release-and-press pairs while a key is held) never reach OnKeyUp. When the
-// view loses the keyboard focus with F7 or F8 down, the key counts as released then, since its
-// real release will go elsewhere.
+// Keys: F7 and F8 pass through a KeyRepeatFilter, so that OnKeyUp comes only when the key is
+// really up, whatever the keyboard's auto-repeat sends (on X11 the view first asks the server
+// for detectable auto-repeat, which sends no release before the real one). Presses and releases
+// carry the window system's own time stamps into tick time, so a hold is as long as the key
+// was held even when the window thread read the events late. Repeated presses reach OnKeyDown
+// (whose 8000 ms rule applies). When the view loses the keyboard focus with F7 or F8 down, the
+// key counts as released then, since its real release will go elsewhere.
 //
 // High-density screens: the back buffer has the screen's device pixels, so the dial and rotor
 // are drawn at full resolution; the view's pixel ratio scales the bar columns and stars so they
@@ -18,6 +21,11 @@
 #include <QBasicTimer>
 #include <QWidget>
 #include <memory>
+#include <vector>
+
+#include "platform/KeyRepeatFilter.h"
+
+class QKeyEvent;
 
 namespace wirbelix {
 
@@ -45,6 +53,13 @@ public:
     // Runs a frame step now (as the timer would).
     void Step();
 
+    // Takes a key event of F7 or F8 wherever in the main window it arrived; answers false for
+    // other keys (which are left to the caller).
+    bool HandlePlayerKey(QKeyEvent* event);
+
+    // The filter the player keys pass through (tests switch its mode).
+    KeyRepeatFilter& keyFilter() { return keys_; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -55,6 +70,9 @@ protected:
 
 private:
     void ApplySize();
+    void Apply(const std::vector<KeyChange>& changes);
+    // Decides the releases the key filter holds back once they are due.
+    void PollKeys();
     // Runs an extra frame step kAnswerDelayMs from now.
     void StepSoon();
     static constexpr int kAnswerDelayMs = 6;
@@ -62,7 +80,8 @@ private:
     std::unique_ptr<CWirbelixView> view_;
     QtPictureWindow* picture_ = nullptr;  // child; deleted before view_
     QBasicTimer frameTimer_;
-    bool keyHeld_[2] = {false, false};
+    KeyRepeatFilter keys_;
+    bool keyPollQueued_ = false;
 };
 
 }  // namespace wirbelix

@@ -1,0 +1,252 @@
+// The player keys on a real X server: Xvfb with its own auto-repeat (delay 660 ms, 25 a second,
+// as the server's defaults), keys pressed and released through XTEST exactly as a keyboard does,
+// a second thread keeping a core busy and, for some holds, the window thread busy at the moment
+// of the release. Every hold must charge until the key is really up and give the strength of
+// the hold, and no repeat may ring the bell.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QtGui/qguiapplication_platform.h>
+#include <QMetaObject>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "game/GameView.h"
+#include "game/SoundWords.h"
+#include "game/GameRules.h"
+#include "game/qt/QtGameView.h"
+#include "platform/TickCount.h"
+#include "platform/qt/QtWindowSystem.h"
+#include "shell/SettingsFixture.h"
+#include "shell/qt/CMainFrame.h"
+
+// After the Qt headers: X11's macros clash with Qt's names.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace wirbelix {
+namespace {
+
+// An Xvfb of the test program's own, ended with it (also when it aborts).
+class XvfbServer {
+public:
+    bool Start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        const pid_t parent = getpid();
+        const std::string fd = std::to_string(fds[1]);
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(1);
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            if (null >= 0) dup2(null, STDERR_FILENO);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        if (pid_ < 0) {
+            close(fds[0]);
+            return false;
+        }
+        // The server writes its display number as one line once it accepts clients.
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return false;
+        display_ = ":" + number;
+        return true;
+    }
+    ~XvfbServer() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+XvfbServer* g_server = nullptr;
+
+// Keeps one core busy while it lives.
+class BusyCore {
+public:
+    BusyCore() : thread_([this] {
+        volatile std::uint64_t n = 0;
+        while (!stop_.load(std::memory_order_relaxed)) n = n + 1;
+    }) {}
+    ~BusyCore() {
+        stop_.store(true);
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+class RealKeyboardTest : public SettingsFixture {
+protected:
+    void SetUp() override {
+        SettingsFixture::SetUp();
+        ws_ = std::make_unique<QtWindowSystem>();
+        frame_ = std::make_unique<CMainFrame>(*ws_);
+        frame_->resize(800, 600);
+        frame_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+        keyboard_ = XOpenDisplay(g_server->display().c_str());
+        ASSERT_NE(keyboard_, nullptr);
+        // The server's default auto-repeat, set explicitly so that the test does not depend on
+        // how this server was started.
+        XAutoRepeatOn(keyboard_);
+        XkbSetAutoRepeatRate(keyboard_, XkbUseCoreKbd, 660, 40);
+        XSetInputFocus(keyboard_, static_cast<Window>(frame_->winId()), RevertToParent, CurrentTime);
+        XSync(keyboard_, False);
+        frame_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+        frame_->gameView()->setFocus();
+        QTest::qWait(50);
+    }
+    void TearDown() override {
+        if (keyboard_) XCloseDisplay(keyboard_);
+        frame_.reset();
+        ws_.reset();
+        SettingsFixture::TearDown();
+    }
+    CWirbelixView& View() { return frame_->gameView()->view(); }
+    // When the bell last rang for either player (read under the game input lock, as any thread
+    // but the window thread must).
+    std::pair<std::uint32_t, std::uint32_t> LastBells() {
+        const GameInputLock lock = View().LockGameInput();
+        return {View().m_LastBell[0], View().m_LastBell[1]};
+    }
+
+    // Sends the key through XTEST and waits until the server has taken it; answers the tick
+    // time just after.
+    std::uint32_t Fake(KeySym sym, bool down) {
+        XTestFakeKeyEvent(keyboard_, XKeysymToKeycode(keyboard_, sym), down ? True : False, CurrentTime);
+        XSync(keyboard_, False);
+        return GetTickCount();
+    }
+
+    // Lets the window thread run until `done` or 5 s.
+    template <class Done>
+    bool RunUntil(Done done) {
+        for (int i = 0; i < 500 && !done(); ++i) QTest::qWait(10);
+        return done();
+    }
+
+    std::unique_ptr<QtWindowSystem> ws_;
+    std::unique_ptr<CMainFrame> frame_;
+    Display* keyboard_ = nullptr;
+
+    // Holds F7 for each length in turn; every hold must charge until the key is up, give the
+    // strength of the hold within a frame and ring no bell.
+    void PlayHolds() {
+        const BusyCore busy;
+        struct Hold {
+            int ms;
+            bool windowBusyAtRelease;  // the window thread is stuck for 150 ms as the key goes up
+        };
+        const Hold holds[] = {{300, false}, {700, false}, {1000, true}, {1350, false}, {1600, true}, {1950, false}};
+        for (const Hold& hold : holds) PlayHold(hold.ms, hold.windowBusyAtRelease);
+    }
+
+    void PlayHold(int holdMs, bool windowBusyAtRelease) {
+        SCOPED_TRACE("held " + std::to_string(holdMs) + " ms" + (windowBusyAtRelease ? ", window busy" : ""));
+        ASSERT_EQ(g_spinState.load(), Idle);
+        std::atomic<bool> early{false};
+        const auto bellsBefore = LastBells();
+        std::atomic<std::uint32_t> pressed{0}, released{0};
+        // The keyboard side runs on a thread of its own; the window thread keeps its event loop.
+        std::thread player([&] {
+            pressed = Fake(XK_F7, true);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
+            bool busySent = false;
+            while (std::chrono::steady_clock::now() < until) {
+                const int state = g_spinState.load();
+                if (GetTickCount() - pressed > 200 && state != Charging1) early = true;
+                if (windowBusyAtRelease && !busySent && until - std::chrono::steady_clock::now() < std::chrono::milliseconds(60)) {
+                    busySent = true;
+                    QMetaObject::invokeMethod(frame_.get(), [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); },
+                                              Qt::QueuedConnection);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            released = Fake(XK_F7, false);
+        });
+        while (released.load() == 0) QTest::qWait(5);
+        player.join();
+        ASSERT_TRUE(RunUntil([] { return g_spinState.load() == Spinning1; })) << "no spin after the release";
+        EXPECT_FALSE(early.load()) << "the charge ended while the key was held";
+        EXPECT_EQ(LastBells(), bellsBefore) << "the bell rang";
+        double strength;
+        {
+            const GameInputLock lock = View().LockGameInput();
+            strength = View().m_Strength;
+        }
+        // The strength is the hold in units of 2000 ms; one frame (20 ms) of tolerance.
+        const double heldMs = released.load() - pressed.load();
+        EXPECT_NEAR(strength * kFullChargeMs, heldMs, kFramePeriodMs);
+        View().OnStopPointer();
+        ASSERT_TRUE(RunUntil([this] { return View().m_BarHeight[0].load() == 0 && View().m_BarHeight[1].load() == 0; }));
+    }
+};
+
+TEST_F(RealKeyboardTest, WithDetectableAutoRepeatAHeldKeyChargesUntilItIsReallyUp) {
+    ASSERT_TRUE(frame_->gameView()->keyFilter().ReleasesFinal()) << "the server refused detectable auto-repeat";
+    PlayHolds();
+}
+
+// Where the server sends release-and-press pairs (detectable auto-repeat refused), the pairs'
+// time stamps tell the repeats from the real release.
+TEST_F(RealKeyboardTest, WithReleaseAndPressPairsAHeldKeyChargesUntilItIsReallyUp) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_NE(x11, nullptr);
+    Bool supported = False;
+    XkbSetDetectableAutoRepeat(x11->display(), False, &supported);
+    frame_->gameView()->keyFilter().SetReleasesFinal(false);
+    PlayHolds();
+    XkbSetDetectableAutoRepeat(x11->display(), True, &supported);
+}
+
+}  // namespace
+}  // namespace wirbelix
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();  // the build's listing needs no server
+    wirbelix::XvfbServer server;
+    if (!server.Start()) {
+        fprintf(stderr, "Xvfb could not be started\n");
+        return 1;
+    }
+    wirbelix::g_server = &server;
+    setenv("DISPLAY", server.display().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    int qtArgc = 1;
+    char name[] = "wirbelix_x11_tests";
+    char* qtArgv[] = {name, nullptr};
+    QApplication app(qtArgc, qtArgv);
+    return RUN_ALL_TESTS();
+}
