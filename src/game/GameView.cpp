@@ -267,6 +267,15 @@ PictureChoice CWirbelixView::CurrentPictureChoice() const {
     const GameInputLock lock = LockGameInput();
     c.sections = m_StepCount(lock);
     c.revolutions = m_TurnCount(lock);
+    if (m_UserPictureNumbers.held) {  // the built-in pair's numbers are only for drawing it
+        const UserPictureNumbers& u = m_UserPictureNumbers;
+        c.imageX = u.imageX;
+        c.imageY = u.imageY;
+        c.rotorX = u.rotorX;
+        c.rotorY = u.rotorY;
+        c.sections = u.sections;
+        c.offset = u.offset;
+    }
     return c;
 }
 
@@ -275,6 +284,7 @@ void CWirbelixView::OnChoosePictures() {
     if (ws == nullptr) return;
     const std::optional<PictureChoice> answer = ws->ChoosePictures(CurrentPictureChoice());
     if (!answer) return;
+    m_UserPictureNumbers.held = false;  // the answer's numbers are the user's now
     m_ImagePath = answer->imagePath;
     m_RotorPath = answer->rotorPath;
     m_ImageX = answer->imageX;

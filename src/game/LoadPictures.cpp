@@ -48,6 +48,17 @@ std::string BuiltInName(int number) {
 
 void CWirbelixView::LoadPictures() {
     ++m_PicturesLoaded;
+    // Every load starts from the user's own numbers, which the built-in pair's may stand in for.
+    UserPictureNumbers& user = m_UserPictureNumbers;
+    if (user.held) {
+        m_ImageX = user.imageX;
+        m_ImageY = user.imageY;
+        m_RotorX = user.rotorX;
+        m_RotorY = user.rotorY;
+        m_StepCount(LockGameInput()) = user.sections;
+        m_StepStart = user.offset;
+        user.held = false;
+    }
     m_CustomPictures = !m_ImagePath.empty() && !m_RotorPath.empty();
     if (m_CustomPictures && !LoadOrReport(m_ImagePath, m_Background)) m_CustomPictures = 0;
     if (m_CustomPictures && !LoadOrReport(m_RotorPath, m_Rotor)) m_CustomPictures = 0;
@@ -67,6 +78,15 @@ void CWirbelixView::LoadPictures() {
     m_Rotor.Clear();
     LoadImageFile(BuiltInName(kBuiltInBackground), m_Background);
     LoadImageFile(BuiltInName(kBuiltInRotor), m_Rotor);
+    // The built-in pair is drawn and played with its own numbers; the user's wait aside, for the
+    // dialog to show and the next load to start from. Neither is written to the settings here.
+    user.held = true;
+    user.imageX = m_ImageX;
+    user.imageY = m_ImageY;
+    user.rotorX = m_RotorX;
+    user.rotorY = m_RotorY;
+    user.sections = m_StepCount(LockGameInput());
+    user.offset = m_StepStart;
     m_ImageX = kBuiltInImageX;
     m_ImageY = kBuiltInImageY;
     m_RotorX = kBuiltInRotorX;

@@ -2,6 +2,8 @@
 // taken over, stored in a real settings file and loaded, or nothing changes after cancel.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "game/CommandTable.h"
 #include "game/ViewFixture.h"
 #include "shell/RegistryKey.h"
@@ -54,11 +56,12 @@ TEST_F(ChoosePicturesTest, ConfirmedChoiceIsStoredLoadedAndLaidOutAgain) {
     ASSERT_TRUE(view.HandlesCommand(cmd::kChoosePictures));
     ASSERT_TRUE(view.OnCommand(cmd::kChoosePictures));
 
-    // The dialog saw the built-in pair's settings the view had.
+    // The dialog saw the user's numbers (nothing stored: the defaults), not those the built-in
+    // pair was drawn with.
     ASSERT_EQ(ws_.pictureRequests.size(), 1u);
-    EXPECT_EQ(ws_.pictureRequests[0].imageX, 514);
+    EXPECT_EQ(ws_.pictureRequests[0].imageX, 0);
     EXPECT_EQ(ws_.pictureRequests[0].sections, 6);
-    EXPECT_EQ(ws_.pictureRequests[0].offset, 10922);
+    EXPECT_EQ(ws_.pictureRequests[0].offset, 0);
     EXPECT_EQ(ws_.pictureRequests[0].revolutions, 5.0);
 
     EXPECT_EQ(view.m_CustomPictures, 1);
@@ -149,6 +152,52 @@ TEST_F(ChoosePicturesTest, UnreadableOrMissingPictureFallsBackToTheBuiltInPairBu
     EXPECT_EQ(view.m_RotorPath, dir());
     EXPECT_EQ(ReadText("RotorPath"), dir());
     EXPECT_EQ(ReadInt("ImageX"), 200);
+}
+
+// A picture that cannot be read: the built-in pair is drawn and played with its own numbers,
+// while the dialog shows the user's, and OK without a change stores the user's again.
+TEST_F(ChoosePicturesTest, AFailedLoadKeepsTheUsersNumbersForTheDialogAndTheStore) {
+    const PictureChoice mine = Answer();
+    std::remove(mine.rotorPath.c_str());
+    StoreText("ImagePath", mine.imagePath);
+    StoreText("RotorPath", mine.rotorPath);
+    const struct {
+        const char* name;
+        int value;
+    } stored[] = {{"ImageX", 200}, {"ImageY", 150}, {"RotorX", 20}, {"RotorY", 100}, {"StepCount", 8}, {"StepStart", 32768}};
+    for (const auto& v : stored) StoreInt(v.name, v.value);
+    CWirbelixView& view = MakeView(800, 600);
+    ASSERT_EQ(view.m_CustomPictures, 0);
+    ASSERT_EQ(ws_.messages.size(), 1u);
+    EXPECT_EQ(view.m_ImageX, 514);  // drawn with the built-in numbers
+    EXPECT_EQ(view.m_StepCount(view.LockGameInput()), 6);
+
+    for (int round = 0; round < 2; ++round) {  // the second dialog after a second failed load
+        ws_.pictureAnswer.reset();
+        view.OnChoosePictures();
+        ASSERT_EQ(ws_.pictureRequests.size(), std::size_t(round + 1));
+        PictureChoice shown = ws_.pictureRequests.back();
+        EXPECT_EQ(shown.imageX, 200);
+        EXPECT_EQ(shown.imageY, 150);
+        EXPECT_EQ(shown.rotorX, 20);
+        EXPECT_EQ(shown.rotorY, 100);
+        EXPECT_EQ(shown.sections, 8);
+        EXPECT_EQ(shown.offset, 32768);
+        ws_.pictureAnswer = shown;  // OK, nothing touched
+        view.OnChoosePictures();
+        ws_.pictureRequests.pop_back();
+        for (const auto& v : stored) EXPECT_EQ(ReadInt(v.name), v.value) << v.name << " round " << round;
+        EXPECT_EQ(view.m_CustomPictures, 0);
+        EXPECT_EQ(view.m_StepStart, 10922);
+    }
+
+    // Once the picture is there, the user's numbers are drawn.
+    ASSERT_TRUE(WritePngFile(mine.rotorPath, Picture(40, 120, 0xFF0000)));
+    view.LoadPictures();
+    EXPECT_EQ(view.m_CustomPictures, 1);
+    EXPECT_EQ(view.m_ImageX, 200);
+    EXPECT_EQ(view.m_StepCount(view.LockGameInput()), 8);
+    EXPECT_EQ(view.m_StepStart, 32768);
 }
 
 TEST_F(ChoosePicturesTest, PivotsAreCheckedAgainstThePicturesAndTheOverhangFollows) {
