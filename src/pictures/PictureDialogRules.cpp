@@ -26,7 +26,24 @@ std::string FormatInt(int value) { return std::to_string(value); }
 }  // namespace
 
 std::string FormatOffsetDegrees(int offset) {
-    return FormatGeneral((offset & kOffsetMask) * kDegreesPerOffsetUnit, 2);
+    const int units = offset & kOffsetMask;
+    // The texts that read back as this offset are the degrees in [units, units + 1) / 364.09, or
+    // that less a whole turn when typed negative (reading truncates toward zero). The shortest
+    // text is sought from the middle of either range with ever more decimals; three always do,
+    // as a unit is 0.0027 degrees.
+    const double middles[] = {(units + 0.5) * kDegreesPerOffsetUnit,
+                              (units - (kOffsetMask + 1) - 0.5) * kDegreesPerOffsetUnit};
+    std::string text;
+    for (int decimals = 0; decimals <= 6; ++decimals) {
+        for (double middle : middles) {
+            char buffer[64];
+            const auto result =
+                std::to_chars(buffer, buffer + sizeof buffer, middle, std::chars_format::fixed, decimals);
+            text.assign(buffer, result.ptr);
+            if (ParseOffsetDegrees(text) == units) return text;
+        }
+    }
+    return text;
 }
 
 std::string FormatRevolutions(double revolutions) { return FormatGeneral(revolutions, -1); }

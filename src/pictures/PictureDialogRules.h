@@ -38,9 +38,10 @@ struct PictureTexts {
 
 // ---- Opening: numbers to texts ------------------------------------------------------------
 
-// The offset as degrees with two significant digits ("%.2g" of (offset AND 0x1FFFF) degrees
-// per unit): 10922 gives "30", 32768 gives "90", 44782 gives "1.2e+02". Independent of the
-// process's locale: the decimal point is always ".".
+// The offset (AND 0x1FFFF) as degrees, in the shortest text that ParseOffsetDegrees reads back
+// as the same offset, so that a dialog confirmed unchanged stores what it was given: 10922
+// gives "30", 32768 "90", 8192 "22.5", 44782 "123", 120150 (typed as -30) "-30". Independent
+// of the process's locale: the decimal point is always ".".
 std::string FormatOffsetDegrees(int offset);
 // The revolutions as "%g" ("5", "2.5"), always with ".".
 std::string FormatRevolutions(double revolutions);

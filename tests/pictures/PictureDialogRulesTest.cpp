@@ -2,6 +2,7 @@
 // confirmed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -44,17 +45,28 @@ TEST(PictureDialogRules, OffsetDegreesBecomeUnitsOfATurnAndWrap) {
     for (const auto& c : cases) EXPECT_EQ(ParseOffsetDegrees(c.text), c.offset) << '"' << c.text << '"';
 }
 
-TEST(PictureDialogRules, OffsetShowsTwoSignificantDigitsOfItsTurn) {
+// The offset is shown so that the dialog, confirmed unchanged, stores the same offset, with no
+// more digits than that takes.
+TEST(PictureDialogRules, OffsetShowsTheShortestDegreesThatReadBackTheSame) {
     const struct {
         int offset;
         const char* text;
     } cases[] = {
-        {10922, "30"}, {32768, "90"}, {120150, "3.3e+02"}, {0, "0"}, {44782, "1.2e+02"},
+        {10922, "30"}, {32768, "90"}, {8192, "22.5"}, {44782, "123"}, {0, "0"}, {364, "1"},
+        {120150, "-30"},         // as typed: 330 would read back one unit less
+        {131071, "359.999"},     // the last unit of the turn
         {131072 + 32768, "90"},  // only the low 17 bits count
         {-98304, "90"},          // a negative stored offset is the same turn
-        {364, "1"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatOffsetDegrees(c.offset), c.text) << c.offset;
+    int longest = 0;
+    for (int offset = 0; offset <= kOffsetMask; ++offset) {
+        const std::string text = FormatOffsetDegrees(offset);
+        ASSERT_EQ(ParseOffsetDegrees(text), offset) << text;
+        const std::size_t point = text.find('.');
+        if (point != std::string::npos) longest = std::max(longest, int(text.size() - point - 1));
+    }
+    EXPECT_LE(longest, 3);
 }
 
 TEST(PictureDialogRules, RevolutionsOutsideTwoToTwentyBecomeFive) {

@@ -130,6 +130,28 @@ TEST_F(PictureDialogTest, HistoriesFillTheCombosSortedAndTheirFirstEntryReplaces
     EXPECT_EQ(Child<QComboBox>(dialog, "rotorPath")->currentText().toStdString(), rotor_);
 }
 
+// OK without touching anything gives back exactly the numbers the dialog was opened with.
+TEST_F(PictureDialogTest, OkUnchangedGivesBackTheSameNumbers) {
+    const struct {
+        int offset;
+        const char* shown;
+    } cases[] = {{8192, "22.5"}, {44782, "123"}, {10922, "30"}, {120150, "-30"}};
+    for (const auto& c : cases) {
+        current_.offset = c.offset;
+        current_.revolutions = 7.25;
+        PictureDialog dialog(current_);
+        EXPECT_EQ(Child<QLineEdit>(dialog, "offset")->text(), c.shown);
+        Child<QPushButton>(dialog, "ok")->click();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        const PictureChoice& back = dialog.choice();
+        EXPECT_EQ(back.offset, c.offset) << c.shown;
+        EXPECT_EQ(back.revolutions, 7.25);
+        EXPECT_EQ(back.imageX, current_.imageX);
+        EXPECT_EQ(back.rotorY, current_.rotorY);
+        EXPECT_EQ(back.sections, current_.sections);
+    }
+}
+
 TEST_F(PictureDialogTest, OkTakesTheNumbersByTheRulesAndStoresTheHistories) {
     ASSERT_EQ(WriteHistory("#", "PicPaths", {"/old/b.png"}), 1);
     PictureDialog dialog(current_);
