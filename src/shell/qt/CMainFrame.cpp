@@ -4,17 +4,21 @@
 #include <initializer_list>
 #include <utility>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include "game/CommandTable.h"
 #include "game/GameView.h"
@@ -79,6 +83,37 @@ QPixmap ToolbarPicture(int cell) {
     return QPixmap::fromImage(strip.copy(cell * kToolbarImageWidth, 0, kToolbarImageWidth, kToolbarImageHeight));
 }
 
+// The menu bar's look and feel, except that a lone Alt does not hand it the keyboard. The
+// styles this runs with show nothing of that state until a menu opens, so the player keys went
+// to an invisible menu bar. The menus' own keys (Alt+D, Alt+B, ...) open them as before, and
+// closing a menu with Escape gives the keyboard back to the game.
+class NoAltMenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_MenuBar_AltKeyNavigation) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// A text as one line: each line break (CR LF counted once) becomes a space.
+QString OneLine(const QString& text) {
+    QString line;
+    line.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool lineBreak = c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == QChar(0x85) ||
+                               c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+        if (!lineBreak) {
+            line += c;
+            continue;
+        }
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        line += u' ';
+    }
+    return line;
+}
+
 // Reads numbers of the frame's settings key; a missing value leaves its default.
 void ReadSettings(std::initializer_list<std::pair<const char*, int*>> values) {
     RegistryKey key;
@@ -109,13 +144,21 @@ CMainFrame::CMainFrame(QtWindowSystem& windowSystem, QWidget* parent)
     statusBarWasVisible_ = true;
     toolBarWasVisible_ = true;
     UpdateCommands();
+    // Below this the dial between the two bar columns shrinks to nothing (the columns of the
+    // large stars are 136 pixels wide, with their separators 284 together): the smallest window
+    // keeps a dial as wide as a column, and still fits a 640 x 480 screen.
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     // The size the window opens with when no placement was saved; the saved placement, if any,
-    // replaces it before the first show (and before anything makes the native window).
+    // replaces it before the first show (and before anything makes the native window). Either
+    // is fitted into the screen.
     resize(1024, 768);
     RestoreWindowPlacement(this);
+    // The player keys reach the game wherever in this window they arrive.
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 CMainFrame::~CMainFrame() {
+    QCoreApplication::instance()->removeEventFilter(this);
     RegistryKey key;
     if (key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE) && key.OpenSubKey(kSettingsKey)) {
         const std::int32_t flat = flatMode_ ? 1 : 0;
@@ -167,6 +210,9 @@ QAction* CMainFrame::action(int command) const {
 
 void CMainFrame::CreateMenu() {
     menu_ = menuBar();
+    auto* style = new NoAltMenuStyle;
+    style->setParent(menu_);
+    menu_->setStyle(style);
     for (const MenuPopup& popup : MainMenu()) {
         QMenu* menu = menu_->addMenu(QString::fromUtf8(popup.title));
         for (int id : popup.items) {
@@ -199,12 +245,16 @@ void CMainFrame::CreateStatusBar() {
     bar->setObjectName("statusBar");
     // The message pane: "Bereit" while no prompt is shown (a prompt hides it for its time).
     ready_ = new QLabel(QString::fromUtf8(texts::kReady), bar);
+    // However long a text another program puts here, it never widens the window.
+    ready_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(ready_, 1);
     const char* names[3] = {texts::kCapsLock, texts::kNumLock, texts::kScrollLock};
     for (int i = 0; i < 3; ++i) {
         locks_[i] = new QLabel(QString::fromUtf8(names[i]), bar);
         locks_[i]->setAlignment(Qt::AlignCenter);
-        locks_[i]->setMinimumWidth(locks_[i]->fontMetrics().horizontalAdvance("NUM") + 12);
+        const int width = locks_[i]->fontMetrics().horizontalAdvance("NUM") + 12;
+        locks_[i]->setMinimumWidth(width);
+        locks_[i]->setMaximumWidth(4 * width);  // a long text is cut, the window keeps its size
         locks_[i]->setFrameShape(QFrame::Panel);
         locks_[i]->setFrameShadow(QFrame::Sunken);
         bar->addPermanentWidget(locks_[i]);
@@ -229,9 +279,10 @@ QLabel* CMainFrame::PaneLabel(int pane) const {
 bool CMainFrame::SetStatusPaneText(int pane, const QString& text) {
     QLabel* label = PaneLabel(pane);
     if (!label) return false;
-    // A plain text: nothing another program sends is read as markup.
+    // A plain text on one line: nothing another program sends is read as markup or makes the
+    // status bar taller.
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    label->setText(OneLine(text));
     if (pane == 0) statusBar()->clearMessage();
     return true;
 }
@@ -246,6 +297,28 @@ void CMainFrame::UpdateLockIndicators() {
     const std::optional<LockKeys> keys = ReadLockKeys();
     const bool on[3] = {keys && keys->caps, keys && keys->num, keys && keys->scroll};
     for (int i = 0; i < 3; ++i) locks_[i]->setEnabled(on[i]);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
+    if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && view_ && watched != view_) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if ((key == Qt::Key_F7 || key == Qt::Key_F8) && widget && IsInThisWindow(widget)) {
+            // Another part of the window has the keyboard (a toolbar button, the menu bar): the
+            // game takes it back and gets the key itself, with its time stamp.
+            if (e->type() == QEvent::KeyPress && !view_->hasFocus()) view_->setFocus(Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(view_, e);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+bool CMainFrame::IsInThisWindow(const QWidget* widget) const {
+    const QWidget* window = widget->window();
+    // A floating toolbar is a window of its own, but part of this one; a dialog is not.
+    if (window != this && qobject_cast<const QToolBar*>(window)) window = window->parentWidget();
+    return window == this;
 }
 
 bool CMainFrame::event(QEvent* e) {
@@ -326,14 +399,14 @@ void CMainFrame::OnZoom() {
 
 void CMainFrame::OnFixWindow() {
     topMost_ = !topMost_;
-    const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, topMost_);
-    // Changing a window flag hides the window; show it again as it was, without activating.
-    if (visible) {
-        setAttribute(Qt::WA_ShowWithoutActivating, true);
-        show();
-        setAttribute(Qt::WA_ShowWithoutActivating, false);
-    }
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, topMost_);
+    // QWidget::setWindowFlags would hide the window and make its native window anew: the window
+    // lost the keyboard, and the window manager placed it again, off by its decorations. The
+    // widget takes the flag without that, and its native window, if there is one, is told
+    // directly (on X11 the window manager's "above" state changes on the mapped window).
+    overrideWindowFlags(flags);
+    if (QWindow* native = windowHandle()) native->setFlags(flags);
 }
 
 void CMainFrame::OnFlatToolbar() {

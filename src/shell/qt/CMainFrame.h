@@ -5,7 +5,14 @@
 // About and key-assignment boxes).
 //
 // Every command's action belongs to the main window itself, so its keys work whichever child
-// has the keyboard focus and while the menu bar and toolbar are hidden (zoom). Menu items and
+// has the keyboard focus and while the menu bar and toolbar are hidden (zoom). The player keys
+// F7 and F8, which the game view reads itself, are handed to the view wherever in this window
+// they arrive; a lone Alt does not move the keyboard to the menu bar (the menus' Alt+letter
+// keys open them as usual).
+//
+// Size: never smaller than kMinimumWidth x kMinimumHeight, and placed inside the screen's
+// available area (QtWindowPlacement.h); status-bar texts are shown on one line and never widen
+// the window. Menu items and
 // toolbar buttons share the actions: prompts appear in the status bar ("Bereit" when idle),
 // tooltips on the buttons, check marks are brought up to date as a menu opens.
 //
@@ -65,8 +72,13 @@ public:
     // The text a pane holds (empty for a pane that does not exist).
     QString statusPaneText(int pane) const;
 
+    // The smallest client size: the dial stays as wide as a column of large stars.
+    static constexpr int kMinimumWidth = 420;
+    static constexpr int kMinimumHeight = 300;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -76,6 +88,8 @@ private:
     void CreateToolBar();
     void CreateStatusBar();
     void UpdateLockIndicators();
+    // Whether a widget belongs to this window (a floating toolbar does, a dialog does not).
+    bool IsInThisWindow(const QWidget* widget) const;
     // The label of a status-bar pane; null for a number that is no pane.
     QLabel* PaneLabel(int pane) const;
 

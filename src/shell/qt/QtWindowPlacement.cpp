@@ -16,6 +16,24 @@ MonitorRect ToMonitorRect(const QRect& r) {
     return MonitorRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
+// What a window manager adds around a window, for as long as the window is not on screen and
+// its decorations are not known: a title bar and thin borders as the common desktops draw them,
+// rounded up, so the whole frame fits where the client area alone would run off.
+constexpr std::int32_t kDecorationWidthGuess = 8;
+constexpr std::int32_t kDecorationHeightGuess = 40;
+
+WindowFit FitOf(const QWidget* window) {
+    WindowFit fit;
+    const QSize minimum = window->minimumSize().expandedTo(window->minimumSizeHint());
+    fit.minWidth = minimum.width();
+    fit.minHeight = minimum.height();
+    const QRect frame = window->frameGeometry(), client = window->geometry();
+    const bool decorationsKnown = window->isVisible() && frame != client;
+    fit.decorationWidth = decorationsKnown ? frame.width() - client.width() : kDecorationWidthGuess;
+    fit.decorationHeight = decorationsKnown ? frame.height() - client.height() : kDecorationHeightGuess;
+    return fit;
+}
+
 }  // namespace
 
 bool RestoreWindowPlacement(QWidget* window) {
@@ -26,9 +44,11 @@ void SaveWindowPlacement(QWidget* window) { SaveWindowPlacement(window, ProcessP
 
 bool RestoreWindowPlacement(QWidget* window, PlacementState& state) {
     if (!window) return false;
-    std::vector<MonitorRect> monitors;
-    for (const QScreen* screen : QGuiApplication::screens())
+    std::vector<MonitorRect> monitors, areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
         monitors.push_back(ToMonitorRect(screen->geometry()));
+        areas.push_back(ToMonitorRect(screen->availableGeometry()));
+    }
     QSize primary;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) primary = screen->geometry().size();
 
@@ -52,6 +72,8 @@ bool RestoreWindowPlacement(QWidget* window, PlacementState& state) {
     }
     const CreateStruct before = cs;
     RestorePlacement(state, ScreenLayout{monitors, primary.width(), primary.height()}, cs);
+    // The saved placement or the window's own size, whichever it got, inside the screen.
+    FitCreateStructToArea(cs, areas, FitOf(window));
 
     if (cs.cx > 0 && cs.cy > 0 && (cs.cx != before.cx || cs.cy != before.cy))
         window->resize(cs.cx, cs.cy);

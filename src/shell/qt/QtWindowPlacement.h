@@ -17,6 +17,11 @@
 // the table is filled once per process, at the first restore. A maximized or full-screen window
 // stores "IsZoomed" = 1 and keeps the normal rectangle stored before.
 //
+// Every window restored here fits inside the available area (without the desktop's panels) of
+// its screen, the decorations and the window's minimum size counted (FitCreateStructToArea): a
+// saved placement of any size and a default size too large for a small screen alike. Before
+// the window is on screen its decorations are guessed (a title bar and borders, rounded up).
+//
 // Thread contract: GUI thread only. Settings failures are silent.
 #pragma once
 
@@ -30,9 +35,10 @@ struct PlacementState;
 // the maximized state when it was closed maximized. Call it before the first show and before the
 // native window is created (nothing may have called winId() or made a native child): only then
 // does move() count the decorations; later it warns, and the window would creep by them. The
-// window's own size and, if it was moved, position are what it gets without a saved placement.
-// Does nothing after the first call in the process, or when the window is already meant to open
-// minimized, maximized or full screen. Returns whether the window is to be shown maximized; the
+// window's own size and, if it was moved, position are what it gets without a saved placement;
+// either is then fitted into the screen. The saved placement is applied only at the first call
+// in the process, and not when the window is already meant to open minimized, maximized or full
+// screen. Returns whether the window is to be shown maximized; the
 // maximized state is then set on the window already, so a plain show() shows it so.
 bool RestoreWindowPlacement(QWidget* window);
 

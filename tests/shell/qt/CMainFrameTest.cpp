@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
+#include <optional>
+#include <vector>
 
 #include "game/CommandTable.h"
 #include "game/GameView.h"
@@ -22,6 +25,7 @@
 #include "shell/MainMenu.h"
 #include "shell/RegistryKey.h"
 #include "shell/SettingsFixture.h"
+#include "shell/WindowPlacement.h"
 #include "shell/qt/CMainFrame.h"
 
 namespace wirbelix {
@@ -208,6 +212,99 @@ TEST_F(MainFrame, KeysWithoutACommandHaveNoEffect) {
         QTest::keyClick(frame_.get(), key.key(), key.keyboardModifiers());
     EXPECT_EQ(View().m_Stars[0], stars);
     EXPECT_TRUE(frame_->isVisible());
+}
+
+TEST_F(MainFrame, PlayerKeysReachTheGameAfterALoneAltOrAnAbandonedMenu) {
+    QWindow* window = frame_->windowHandle();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    const auto pressedF7Charges = [&] {
+        QTest::keyPress(window, Qt::Key_F7);
+        const bool charging = g_spinState.load() == Charging1;
+        QTest::keyRelease(window, Qt::Key_F7);
+        frame_->ExecuteCommand(cmd::kStopPointer);
+        return charging;
+    };
+    // A lone Alt, as a player taps it by chance.
+    QTest::keyClick(window, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_TRUE(pressedF7Charges()) << "after a lone Alt";
+    // Alt+D opens "Datei", Escape closes it again.
+    QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);
+    if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(pressedF7Charges()) << "after Alt+D and Escape";
+    // Whatever else in the window has the keyboard.
+    frame_->toolBar()->findChildren<QToolButton*>().front()->setFocus();
+    EXPECT_TRUE(pressedF7Charges()) << "with a toolbar button focused";
+}
+
+TEST_F(MainFrame, FixingTheWindowKeepsItsKeyboardAndItsPlace) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    const QRect frameBefore = frame_->frameGeometry();
+    const QWindow* native = frame_->windowHandle();
+    for (bool fixed : {true, false}) {
+        SCOPED_TRACE(fixed);
+        frame_->action(cmd::kFixWindow)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(frame_->topMost(), fixed);
+        EXPECT_EQ(bool(frame_->windowFlags() & Qt::WindowStaysOnTopHint), fixed);
+        EXPECT_EQ(bool(frame_->windowHandle()->flags() & Qt::WindowStaysOnTopHint), fixed);
+        EXPECT_EQ(frame_->windowHandle(), native) << "the window was made anew";
+        EXPECT_TRUE(frame_->isActiveWindow());
+        EXPECT_EQ(frame_->frameGeometry(), frameBefore);
+        QTest::keyPress(frame_->windowHandle(), Qt::Key_F7);
+        EXPECT_EQ(g_spinState.load(), Charging1);
+        QTest::keyRelease(frame_->windowHandle(), Qt::Key_F7);
+        frame_->ExecuteCommand(cmd::kStopPointer);
+    }
+}
+
+TEST_F(MainFrame, TheStoredPlacementStaysOverFixSwitchesAndRuns) {
+    frame_->move(70, 60);
+    QApplication::processEvents();
+    ProcessPlacementState() = PlacementState{};  // each run is a new process
+    Reopen();
+    const auto stored = [&] {
+        return std::vector<std::optional<std::int32_t>>{FrameSetting("LastPosX"), FrameSetting("LastPosY"),
+                                                        FrameSetting("LastSizeX"), FrameSetting("LastSizeY")};
+    };
+    const auto first = stored();
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        frame_->ExecuteCommand(cmd::kFixWindow);
+        QApplication::processEvents();
+        frame_->ExecuteCommand(cmd::kFixWindow);
+        QApplication::processEvents();
+        ProcessPlacementState() = PlacementState{};
+        Reopen();
+        EXPECT_EQ(stored(), first);
+    }
+}
+
+TEST_F(MainFrame, TheWindowFitsTheScreenAndAStatusTextStaysOneLine) {
+    const QRect area = frame_->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(frame_->frameGeometry())) << "the default 1024 x 768 on a smaller screen";
+    EXPECT_LE(frame_->minimumWidth(), 632) << "a 640 x 480 screen holds the smallest window";
+    EXPECT_LE(frame_->minimumHeight(), 440);
+
+    const QSize before = frame_->size();
+    QString lines;
+    for (int i = 1; i <= 100; ++i) lines += QString::number(i) + (i % 2 ? "\n" : "\r\n");
+    for (int pane = 0; pane < 4; ++pane) {
+        SCOPED_TRACE(pane);
+        ASSERT_TRUE(frame_->SetStatusPaneText(pane, lines + lines));
+        EXPECT_FALSE(frame_->statusPaneText(pane).contains('\n'));
+        EXPECT_FALSE(frame_->statusPaneText(pane).contains('\r'));
+        EXPECT_TRUE(frame_->statusPaneText(pane).startsWith("1 2 3 "));
+        QApplication::processEvents();
+        EXPECT_EQ(frame_->size(), before);
+    }
+}
+
+TEST_F(MainFrame, CtrlQEndsTheProgramAsBeendenDoes) {
+    EXPECT_TRUE(frame_->action(cmd::kExit)->shortcuts().contains(QKeySequence(Qt::ControlModifier | Qt::Key_Q)));
+    QTest::keyClick(frame_.get(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(frame_->isVisible());
+    EXPECT_EQ(frame_->gameView(), nullptr) << "the view went as at the end of the program";
 }
 
 }  // namespace
