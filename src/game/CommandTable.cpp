@@ -15,7 +15,7 @@ int StarSizeIs(const CWirbelixView& v, int preset) { return v.m_StarSize == pres
 constexpr CommandInfo kCommands[] = {
     // "&Datei"
     {cmd::kExit, "&Beenden", "Verläßt die Anwendung; fragt, ob Dokumente gespeichert werden sollen.\nBeenden",
-     {0, 0}, T::Frame, nullptr, nullptr},
+     {vk::kCtrl | 'Q', 0}, T::Frame, nullptr, nullptr},
     // "&Bearbeiten"
     {cmd::kStarsUp0, "Erster Spieler +\tF1", "Die Sterne vom ersten Spieler erhöhen\nErster Spieler +",
      {vk::kF1, 0}, T::View, [](CWirbelixView& v) { v.OnStarsUp(0); }, nullptr},

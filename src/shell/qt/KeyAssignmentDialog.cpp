@@ -40,6 +40,8 @@ KeyAssignmentDialog::KeyAssignmentDialog(QWidget* parent) : QDialog(parent) {
         ++row;
     }
     grid->setRowMinimumHeight(row, du.Y(15 - 2));
+    addLabel(kKeyAssignmentHoldNote, row++, 0, 2);
+    grid->setRowMinimumHeight(row, du.Y(15 - 2));
     addLabel(kKeyAssignmentSwitchHeading, row++, 0, 2);
     grid->setRowMinimumHeight(row, du.Y(15 - 2));
     addLabel(kKeyAssignmentSwitch.key, row, 0, 1);

@@ -1,6 +1,6 @@
 // KeyAssignmentDialog: the "Tastaturbelegung" box of the help menu (command
-// cmd::kKeyAssignment). A two-column table of the function keys and what each does, then the
-// command-line switch; it closes with "OK" (the default button, also Return) or Escape and has
+// cmd::kKeyAssignment). A two-column table of the keys and what each does, a line saying that
+// the player keys are held to charge, then the command-line switch; it closes with "OK" (the default button, also Return) or Escape and has
 // no other action.
 //
 // Thread contract: window (GUI) thread only.
@@ -23,7 +23,10 @@ inline constexpr KeyAssignmentLine kKeyAssignmentKeys[] = {
     {"F5", ": Starten ohne Balken"}, {"F6", ": Zeiger anhalten"},
     {"F7", ": Starten links"},       {"F8", ": Starten rechts"},
     {"F9", ": Zeiger anhalten"},     {"F10", ": Fenster zommen"},
+    {"Strg+Q", ": Programm beenden"},
 };
+// Below the table: the player keys are held, not only pressed.
+inline constexpr char kKeyAssignmentHoldNote[] = "F7 und F8 gedrückt halten: je länger, desto stärker der Schwung";
 inline constexpr char kKeyAssignmentSwitchHeading[] = "Kommandozeilenparameter :";
 inline constexpr KeyAssignmentLine kKeyAssignmentSwitch = {"-z", ": Programm gezoomt starten"};
 
