@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "pictures/qt/PicturePreviewPane.h"
+#include "platform/qt/GermanMessageBox.h"
 #include "shell/qt/DialogUnits.h"
 #include "ui/ComboHistory.h"
 #include "ui/qt/HistoryComboBox.h"
@@ -240,6 +241,7 @@ PictureTexts PictureDialog::texts() const {
 bool PictureDialog::AskWarning(const QString& text) {
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(texts::kWarningCaption), text,
                     QMessageBox::Ok | QMessageBox::Cancel, this);
+    UseGermanButtonTexts(box);
     box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "game/qt/QtGameView.h"
+#include "platform/qt/GermanMessageBox.h"
 #include "platform/qt/QueuedCall.h"
 #include "pictures/qt/PictureDialog.h"
 #include "ui/qt/InputBoxDialog.h"
@@ -39,6 +40,7 @@ void QtWindowSystem::ShowMessage(const std::string& text, const std::string& tit
                                                                   : QMessageBox::Information;
     QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok,
                     mainWindow_);
+    UseGermanButtonTexts(box);
     box.exec();
 }
 

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QMetaObject>
 #include <memory>
 
@@ -18,6 +20,14 @@
 
 namespace wirbelix {
 
+std::unique_ptr<QTranslator> InstallGermanTranslations() {
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator.get()))
+        return nullptr;
+    return translator;
+}
+
 int RunApplication(int argc, char** argv) {
     // The switches as given, before Qt takes its own options out of the arguments.
     const int zooms = CountZoomSwitches(argc, argv);
@@ -32,6 +42,8 @@ int RunApplication(int argc, char** argv) {
     // match the window to its menu entry and icon by it.
     QApplication::setDesktopFileName("io.github.wirbelix.Wirbelix");
     if (QIcon icon = ApplicationIcon(); !icon.isNull()) QApplication::setWindowIcon(icon);
+    // All texts German, Qt's own as well; without the translations the game plays on.
+    const std::unique_ptr<QTranslator> german = InstallGermanTranslations();
 
     QtWindowSystem windowSystem;
     CWirbelixDoc document;

@@ -1,21 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/qt/GermanMessageBox.h"
+#include "platform/qt/QtWindowSystem.h"
 #include "shell/qt/AboutDialog.h"
 #include "shell/qt/ApplicationIcon.h"
+#include "shell/qt/CWirbelixApp.h"
 #include "shell/qt/KeyAssignmentDialog.h"
 
 namespace wirbelix {
@@ -119,17 +127,20 @@ TEST(KeyAssignmentDialog, ShowsTheKeysAndTheSwitchAsATableInOrder) {
         "F5", ": Starten ohne Balken", "F6", ": Zeiger anhalten",
         "F7", ": Starten links", "F8", ": Starten rechts",
         "F9", ": Zeiger anhalten", "F10", ": Fenster zommen",
+        "Strg+Q", ": Programm beenden",
+        "F7 und F8 gedrückt halten: je länger, desto stärker der Schwung",
         "Kommandozeilenparameter :",
         "-z", ": Programm gezoomt starten",
     };
     ASSERT_EQ(texts, expected);
 
     // Two columns: every key at one x, every description at one x further right, each on its
-    // key's line; the heading starts at the keys' column.
-    std::vector<QLabel*> keys, descriptions;
+    // key's line; the note on holding the keys and the heading start at the keys' column.
+    std::vector<QLabel*> keys, descriptions, lines;
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        if (labels[i]->text().startsWith("Kommando")) continue;
-        (labels[i]->text().startsWith(":") ? descriptions : keys).push_back(labels[i]);
+        const QString text = labels[i]->text();
+        if (text.startsWith("Kommando") || text.startsWith("F7 und F8")) lines.push_back(labels[i]);
+        else (text.startsWith(":") ? descriptions : keys).push_back(labels[i]);
     }
     ASSERT_EQ(keys.size(), descriptions.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -140,7 +151,11 @@ TEST(KeyAssignmentDialog, ShowsTheKeysAndTheSwitchAsATableInOrder) {
         EXPECT_EQ(keys[i]->geometry().bottom(), descriptions[i]->geometry().bottom());
         EXPECT_GE(descriptions[i]->width(), descriptions[i]->sizeHint().width());
     }
-    EXPECT_EQ(labels[20]->x(), keys[0]->x());
+    ASSERT_EQ(lines.size(), 2u);
+    for (QLabel* line : lines) {
+        EXPECT_EQ(line->x(), keys[0]->x());
+        EXPECT_GE(line->width(), line->sizeHint().width()) << "the whole line shows";
+    }
 
     auto* ok = dialog.findChild<QPushButton*>("ok");
     ASSERT_NE(ok, nullptr);
@@ -193,6 +208,50 @@ TEST(AboutAndKeyAssignmentDialogs, OkAndReturnAcceptEscapeRejects) {
             EXPECT_EQ(caption, QString::fromUtf8(box.caption));
         }
     }
+}
+
+// The texts of a message box's buttons, left to right as Qt lays them out.
+QStringList ButtonTexts(const QMessageBox& box) {
+    QStringList texts;
+    for (QAbstractButton* button : box.buttons()) texts << button->text();
+    return texts;
+}
+
+TEST(MessageBoxes, ButtonsSpeakGermanWithOrWithoutQtsTranslations) {
+    constexpr auto kButtons = QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No |
+                              QMessageBox::Retry | QMessageBox::Close;
+    const QStringList german = {"OK", "Abbrechen", "Ja", "Nein", "Wiederholen", "Schließen"};
+    QMessageBox box(QMessageBox::Warning, "Warnung", "Text", kButtons);
+    ASSERT_NE(ButtonTexts(box), german) << "Qt's own texts are not German here";
+    UseGermanButtonTexts(box);
+    QStringList texts;
+    for (auto button : {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No,
+                        QMessageBox::Retry, QMessageBox::Close})
+        texts << box.button(button)->text();
+    EXPECT_EQ(texts, german);
+
+    // The window system's boxes ("Fehler", "Warnung") come with them.
+    QtWindowSystem ws;
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* modal = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown << modal->windowTitle() << ButtonTexts(*modal);
+            modal->done(0);
+        }
+    });
+    ws.ShowMessage("Die Datei fehlt.", "Fehler", MessageKind::Error);
+    EXPECT_EQ(shown, (QStringList{"Fehler", "OK"}));
+}
+
+TEST(MessageBoxes, QtsGermanTranslationsNameTheFileDialogAndTheStandardButtons) {
+    const std::unique_ptr<QTranslator> german = InstallGermanTranslations();
+    ASSERT_NE(german, nullptr) << "qtbase_de.qm is missing (qt6-translations-l10n)";
+    QMessageBox box(QMessageBox::Warning, "Warnung", "Text", QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "Abbrechen");
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog, true);
+    EXPECT_EQ(files.labelText(QFileDialog::LookIn), "Suchen in:");
+    EXPECT_EQ(files.labelText(QFileDialog::Reject), "Abbrechen");
 }
 
 }  // namespace
