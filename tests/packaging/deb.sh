@@ -42,6 +42,8 @@ echo "Depends: $depends"
 for lib in libc6 libqt6widgets6 libqt6dbus6 libsdl2-2.0-0 libsqlite3-0 libpng16-16 libtiff6 libgif7 libx11-6; do
     grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib"
 done
+# Qt's German translations, which no library links.
+grep -Eq "(^|, )qt6-translations-l10n( |,|$)" <<<"$depends" || fail "Depends lacks qt6-translations-l10n"
 if grep -Eq -- '-dev( |,|$)' <<<"$depends"; then fail "Depends names a -dev package"; fi
 
 # The package's files, without the leading "." and the folders.
