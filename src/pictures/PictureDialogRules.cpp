@@ -11,16 +11,6 @@ namespace wirbelix {
 
 namespace {
 
-// to_chars with a format and a precision writes what printf would write in the "C" locale.
-std::string FormatGeneral(double value, int precision) {
-    char buffer[64];
-    const auto result = precision < 0
-                            ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6)
-                            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
-                                            precision);
-    return std::string(buffer, result.ptr);
-}
-
 std::string FormatInt(int value) { return std::to_string(value); }
 
 }  // namespace
@@ -46,7 +36,7 @@ std::string FormatOffsetDegrees(int offset) {
     return text;
 }
 
-std::string FormatRevolutions(double revolutions) { return FormatGeneral(revolutions, -1); }
+std::string FormatRevolutions(double revolutions) { return FormatDecimal(revolutions); }
 
 PictureTexts FormatPictureTexts(const PictureChoice& c) {
     return PictureTexts{c.imagePath,          c.rotorPath,           FormatInt(c.imageX),
@@ -63,30 +53,7 @@ int ParseSections(std::string_view text) {
     return static_cast<int>(n);
 }
 
-double ParseRevolutions(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
-                               text[i] == '\v' || text[i] == '\f'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    std::chars_format format = std::chars_format::general;
-    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        format = std::chars_format::hex;
-        i += 2;
-    }
-    // from_chars takes no sign of its own after ours, as atof would not.
-    if (i >= text.size() || text[i] == '+' || text[i] == '-') return 0.0;
-    double value = 0.0;
-    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value, format);
-    if (result.ec == std::errc::result_out_of_range) {
-        value = HUGE_VAL;
-    } else if (result.ec != std::errc{}) {
-        // "0x" without hex digits reads as the 0 before the letter; anything else as no number.
-        value = 0.0;
-    }
-    return negative ? -value : value;
-}
+double ParseRevolutions(std::string_view text) { return ParseDecimal(text); }
 
 int ParseOffsetDegrees(std::string_view text) {
     const double units = ParseRevolutions(text) * kOffsetUnitsPerDegree;

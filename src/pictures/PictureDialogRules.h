@@ -54,12 +54,13 @@ PictureTexts FormatPictureTexts(const PictureChoice& choice);
 int ParsePivot(std::string_view text);
 // A sections text read the same way; below 2 gives 6, above 12 gives 12.
 int ParseSections(std::string_view text);
-// A number of degrees, times 364.0888888888889, truncated toward zero, AND 0x1FFFF: -30 gives
-// 120150, 90 gives 32768. Text without a number, and infinities, give 0.
+// A number of degrees (read as the revolutions are, so "22,5" is 22.5), times
+// 364.0888888888889, truncated toward zero, AND 0x1FFFF: -30 gives 120150, 90 gives 32768.
+// Text without a number, and infinities, give 0.
 int ParseOffsetDegrees(std::string_view text);
 // The revolutions text as a floating-point number read as atof would (leading blanks, a sign,
-// decimal or hexadecimal notation), but always with "." as the decimal point; text without a
-// number gives 0. No range check here: see CheckRevolutions.
+// decimal or hexadecimal notation), whatever the locale, with "." or a German decimal comma
+// ("7,5" gives 7.5); text without a number gives 0. No range check here: see CheckRevolutions.
 double ParseRevolutions(std::string_view text);
 // Revolutions not in 2..20 (and NaN) become 5.0.
 double CheckRevolutions(double revolutions);

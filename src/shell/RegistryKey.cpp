@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/NumberParse.h"
 #include "platform/TextCompare.h"
 
 namespace wirbelix {
@@ -283,7 +284,9 @@ bool RegistryKey::ReadString(std::string* text, const char* name) {
 bool RegistryKey::ReadDouble(double* out, const char* name) {
     char buffer[64] = {};
     if (!Read(buffer, sizeof buffer, name, REG_SZ)) return false;
-    if (out) *out = std::atof(buffer);
+    // Read as atof reads in the "C" locale, whatever the process's locale, and a decimal comma
+    // (a text written under a German locale) as a point.
+    if (out) *out = ParseDecimal(buffer);
     return true;
 }
 
@@ -311,11 +314,9 @@ bool RegistryKey::WriteString(const std::string& text, const char* name) {
 }
 
 bool RegistryKey::WriteDouble(double value, const char* name) {
-    char buffer[64];
-    int n = std::snprintf(buffer, sizeof buffer, "%g", value);
-    if (n < 0) n = 0;
-    if (n >= static_cast<int>(sizeof buffer)) n = sizeof buffer - 1;
-    return Write(buffer, static_cast<std::uint32_t>(n), name, REG_SZ);
+    // "%g" as in the "C" locale: always a decimal point, whatever the process's locale.
+    const std::string text = FormatDecimal(value);
+    return Write(text.data(), static_cast<std::uint32_t>(text.size()), name, REG_SZ);
 }
 
 bool RegistryKey::WriteMultiString(const char* list, const char* name) {

@@ -75,8 +75,9 @@ public:
     // Reads a REG_SZ value into text (up to its first zero byte). On failure text is unchanged.
     bool ReadString(std::string* text, const char* name);
 
-    // Reads a text value of at most 63 characters and converts it with atof. On failure out is
-    // unchanged.
+    // Reads a text value of at most 63 characters and converts it as atof does in the "C"
+    // locale, whatever the process's locale; a decimal comma counts as the point ("7,5" is
+    // 7.5). On failure out is unchanged.
     bool ReadDouble(double* out, const char* name);
 
     // Writes size bytes of data as value name (null: the default value) of the given type.
@@ -85,7 +86,8 @@ public:
     // Writes the text as REG_SZ without a terminating zero byte.
     bool WriteString(const std::string& text, const char* name);
 
-    // Writes the number with "%g" as REG_SZ text without a terminating zero byte.
+    // Writes the number with "%g" of the "C" locale (always a decimal point) as REG_SZ text
+    // without a terminating zero byte.
     bool WriteDouble(double value, const char* name);
 
     // Writes a list of zero-terminated texts ended by an empty text as REG_MULTI_SZ.

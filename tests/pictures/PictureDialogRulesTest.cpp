@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "GermanLocale.h"
 #include "pictures/PictureDialogRules.h"
 #include "shell/SettingsFixture.h"
 
@@ -84,6 +85,25 @@ TEST(PictureDialogRules, RevolutionsOutsideTwoToTwentyBecomeFive) {
         EXPECT_EQ(CheckRevolutions(read), c.taken) << '"' << c.text << '"';
     }
     EXPECT_EQ(CheckRevolutions(std::nan("")), 5.0);
+}
+
+// A German user's program shows the same texts and reads a decimal comma as a point.
+TEST(PictureDialogRules, NumbersAreTheSameUnderAGermanLocaleAndACommaCounts) {
+    const test::GermanLocale german;
+    ASSERT_TRUE(german.active()) << "scripts/setup generates de_DE.UTF-8";
+    EXPECT_EQ(FormatRevolutions(7.5), "7.5");
+    EXPECT_EQ(FormatOffsetDegrees(8192), "22.5");
+    const struct {
+        const char* text;
+        double revolutions;
+        int offset;
+    } cases[] = {
+        {"7.5", 7.5, 2730}, {"7,5", 7.5, 2730}, {" 22,5 ", 22.5, 8192}, {"-30,0", -30, 120150}, {"1,5e1", 15, 5461},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseRevolutions(c.text), c.revolutions) << '"' << c.text << '"';
+        EXPECT_EQ(ParseOffsetDegrees(c.text), c.offset) << '"' << c.text << '"';
+    }
 }
 
 TEST(PictureDialogRules, TextsRoundTripThroughTheDialog) {

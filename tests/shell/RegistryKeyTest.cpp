@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "GermanLocale.h"
 #include "SettingsFixture.h"
 
 namespace wirbelix {
@@ -159,6 +160,31 @@ TEST_F(RegistryKeyTest, TypedWritesStoreExactBytesAndReadBack) {
     ASSERT_TRUE(key.ReadAlloc(&list, "List", REG_MULTI_SZ));
     EXPECT_EQ(std::memcmp(list.get(), "one\0two\0\0", 9), 0);
     EXPECT_EQ(key.dataSize, 9u);
+}
+
+// Under a German locale numbers are written with a point as everywhere, and both a point and a
+// German decimal comma (from a text written by hand or by another program) read back whole.
+TEST_F(RegistryKeyTest, DoublesAreTheSameUnderAGermanLocale) {
+    const test::GermanLocale german;
+    ASSERT_TRUE(german.active()) << "scripts/setup generates de_DE.UTF-8";
+    RegistryKey key;
+    ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE));
+    ASSERT_TRUE(key.WriteDouble(7.5, "TurnCount"));
+    ASSERT_TRUE(key.WriteString("7,5", "Comma"));
+    ASSERT_TRUE(key.WriteString(" -1,25e1x", "CommaExponent"));
+    ASSERT_TRUE(key.WriteString("2.5,1", "PointFirst"));
+    char stored[8] = {};
+    ASSERT_TRUE(key.Read(stored, sizeof stored, "TurnCount", REG_SZ));
+    EXPECT_STREQ(stored, "7.5");
+    const struct {
+        const char* name;
+        double value;
+    } cases[] = {{"TurnCount", 7.5}, {"Comma", 7.5}, {"CommaExponent", -12.5}, {"PointFirst", 2.5}};
+    for (const auto& c : cases) {
+        double d = 0;
+        EXPECT_TRUE(key.ReadDouble(&d, c.name));
+        EXPECT_EQ(d, c.value) << c.name;
+    }
 }
 
 TEST_F(RegistryKeyTest, ReadAllocAppendsMissingTerminators) {
