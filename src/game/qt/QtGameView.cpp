@@ -26,13 +26,14 @@ int PlayerKey(int qtKey) {
 }
 
 // The window system's time stamp of a key event, where it is one the X server or the Wayland
-// compositor made. Events made inside the program (tests, other widgets) carry none.
+// compositor made (also when the main window hands such an event on to the view). Events made
+// inside the program (tests, other widgets) carry none.
 std::optional<std::uint32_t> WindowSystemStamp(const QKeyEvent* event) {
     static const bool stamped = [] {
         const QString platform = QGuiApplication::platformName();
         return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
     }();
-    if (!stamped || !event->spontaneous() || event->timestamp() == 0) return std::nullopt;
+    if (!stamped || event->timestamp() == 0) return std::nullopt;
     return static_cast<std::uint32_t>(event->timestamp());
 }
 
