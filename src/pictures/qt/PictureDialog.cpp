@@ -5,10 +5,14 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "pictures/qt/PicturePreviewPane.h"
@@ -238,6 +242,28 @@ PictureTexts PictureDialog::texts() const {
                         revolutions_->text().toStdString()};
 }
 
+namespace {
+
+// Qt's file dialog opens with fixed column widths that cut the type and the date, and a side
+// bar that cuts its places: the size, type and date columns take the width of their contents,
+// the name the rest, the side bar the width of its longest place, and the dialog is as wide as
+// that needs, within the screen.
+void ShowFileColumnsWhole(QFileDialog& files) {
+    const QFontMetrics metrics = files.fontMetrics();
+    QSize size(120 * metrics.averageCharWidth(), 30 * metrics.lineSpacing());
+    if (const QScreen* screen = files.screen()) size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    files.resize(size.expandedTo(files.sizeHint()));
+    // The parts' names are Qt's own (its file dialog's form); a part not found keeps Qt's look.
+    if (auto* tree = files.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    if (auto* places = files.findChild<QListView*>(QStringLiteral("sidebar")))
+        places->setMinimumWidth(places->sizeHintForColumn(0) + 2 * places->frameWidth() + metrics.averageCharWidth());
+}
+
+}  // namespace
+
 bool PictureDialog::AskWarning(const QString& text) {
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(texts::kWarningCaption), text,
                     QMessageBox::Ok | QMessageBox::Cancel, this);
@@ -263,6 +289,7 @@ void PictureDialog::Browse(QComboBox* combo, const char* title) {
         files.setDirectory(info.absolutePath());
         files.selectFile(info.fileName());
     }
+    ShowFileColumnsWhole(files);
     if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return;
     const QString chosen = files.selectedFiles().front();
     RememberFileName(kDefaultExtension, chosen.toStdString());
