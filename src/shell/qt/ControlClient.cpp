@@ -14,6 +14,7 @@
 
 #include "platform/NumberParse.h"
 #include "shell/FrameMessages.h"
+#include "shell/SessionBusProbe.h"
 #include "shell/qt/ControlBus.h"
 
 namespace wirbelix {
@@ -218,6 +219,11 @@ std::optional<int> RunControlClient(int argc, char** argv) {
     if (!command) return std::nullopt;
     const std::vector<const char*> args(argv + 2, argv + argc);
 
+    // A bus that accepts the connection and never answers would hold every call below.
+    if (TurnAwayFromSilentSessionBus()) {
+        Fail("Die D-Bus-Sitzung antwortet nicht, laufende Wirbelix-Spiele lassen sich nicht finden.");
+        return kExitNoBus;
+    }
     int qtArgc = 1;
     QCoreApplication app(qtArgc, argv);
     QDBusConnection bus = QDBusConnection::sessionBus();

@@ -9,8 +9,8 @@
 //
 // NAME is a copy's bus name or its process id; without NAME the copy that joined the bus first
 // is meant. Exit status: 0 done; 1 no copy runs, the name is unknown or the copy did not do
-// it; 2 wrong use; 3 no session bus. Messages are German, on standard output for results and
-// on standard error for failures.
+// it; 2 wrong use; 3 no session bus, or one that does not answer. Messages are German, on
+// standard output for results and on standard error for failures.
 //
 // Thread contract: the main thread, before any QApplication exists.
 #pragma once

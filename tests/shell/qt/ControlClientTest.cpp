@@ -9,13 +9,17 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "shell/FrameMessages.h"
 #include "shell/RegistryKey.h"
 #include "shell/SettingsStore.h"
 #include "shell/qt/ControlBus.h"
+#include "shell/SilentSocket.h"
 #include "shell/qt/PrivateSessionBus.h"
 #include "WaitUntil.h"
 
@@ -160,6 +164,47 @@ TEST(ControlClient, FindsTellsAndEndsTwoRunningCopies) {
     const ClientResult none = Client({"--quit"});
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_TRUE(none.err.contains("Es läuft kein Wirbelix")) << none.err.toStdString();
+}
+
+// True once the process catches signal (its handler is installed), from /proc/<pid>/status.
+bool Catches(qint64 pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) != 0) continue;
+        unsigned long long mask = 0;
+        std::istringstream(line.substr(7)) >> std::hex >> mask;
+        return (mask >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
+TEST(ControlClient, ABusThatNeverAnswersHoldsNeitherTheClientNorTheGame) {
+    test::SilentSocket silent;
+    ASSERT_FALSE(silent.address().empty());
+    const QString address = QString::fromStdString(silent.address());
+
+    const ClientResult list = Client({"--list"}, address);
+    EXPECT_EQ(list.exitCode, 3);
+    EXPECT_TRUE(list.err.contains("antwortet nicht")) << list.err.toStdString();
+
+    // The game comes up, plays without the bus and ends on SIGTERM as always. Held by the
+    // bus, it would never reach its event loop and never end.
+    QTemporaryDir dir;
+    QProcess game;
+    QProcessEnvironment env = Environment(dir.filePath("settings.sqlite"), dir.path());
+    env.insert("DBUS_SESSION_BUS_ADDRESS", address);
+    game.setProcessEnvironment(env);
+    game.start(kProgram, {});
+    ASSERT_TRUE(game.waitForStarted(60000));
+    ASSERT_TRUE(test::WaitUntil([&] { return Catches(game.processId(), SIGTERM); }, 60000));
+    ::kill(static_cast<pid_t>(game.processId()), SIGTERM);
+    const bool ended = game.waitForFinished(20000);
+    if (!ended) game.kill();
+    ASSERT_TRUE(ended) << "the game did not end on SIGTERM";
+    EXPECT_EQ(game.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(game.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(game.readAllStandardError()).contains("D-Bus-Sitzung antwortet nicht"));
 }
 
 TEST(ControlClient, WithoutASessionBusSaysSoAndFails) {
