@@ -75,8 +75,12 @@ void CWirbelixView::FrameStep() {
 void CWirbelixView::DrawBarsAndStars(int player, std::uint32_t now) {
     RasterImage& B = m_PictureWindow.backBuffer();
     const int H = m_Height, W = m_Width, C = m_ColumnWidth;
-    const int S = m_StarCellHeight > 0 ? m_StarCellHeight : 1;
+    const int presetRow = m_StarCellHeight > 0 ? m_StarCellHeight : 1;
     const int columns = m_StarColumns > 0 ? m_StarColumns : 1;
+    const int stars = m_Stars[player];
+    // The preset's rows, or lower ones where the lit stars would not fit the window otherwise.
+    StarColumn& column = m_StarColumn[player];
+    const int S = StarColumn::RowHeight(stars, columns, presetRow, H);
 
     const int n = BarValue(player, now);
     const int old = m_BarHeight[player].load(std::memory_order_relaxed);
@@ -84,8 +88,8 @@ void CWirbelixView::DrawBarsAndStars(int player, std::uint32_t now) {
 
     // Rows of star cells that lie (at least partly) inside the window.
     const int usedRows = std::min(kStarRows, (H + S - 1) / S);
-    const int stars = m_Stars[player];
-    if (m_LayoutValid == 0) {
+    if (m_LayoutValid == 0 || S != column.drawnRowHeight()) {
+        // The whole column, also when its rows changed height: every star moves then.
         lo = 0;
         hi = H;
     } else {
@@ -108,6 +112,8 @@ void CWirbelixView::DrawBarsAndStars(int player, std::uint32_t now) {
 
     const int x0 = player == 0 ? 0 : W - C;
     const int cellWidth = C / columns;
+    const RasterImage& star = column.Star(m_StarImage, presetRow, S);
+    const int starWidth = static_cast<int>(star.width()), starHeight = static_cast<int>(star.height());
     const std::uint32_t bottomColour = player == 0 ? kBarBottomColour0 : kBarBottomColour1;
     // Bar lines from..to-1 of a column part, in the bar's colours below n and black above.
     auto paintLines = [&](int x, int width, int from, int to) {
@@ -127,10 +133,7 @@ void CWirbelixView::DrawBarsAndStars(int player, std::uint32_t now) {
             paintLines(x, cellWidth, rowLow, rowHigh);
             const bool lit = j < stars;
             m_StarDrawn[2 * j + player] = lit ? 1 : 0;
-            if (lit) {
-                B.BlendAt(m_StarImage, x + FloorDiv2(cellWidth - static_cast<int>(m_StarImage.width())),
-                          H - rowHigh + FloorDiv2(S - static_cast<int>(m_StarImage.height())));
-            }
+            if (lit) B.BlendAt(star, x + FloorDiv2(cellWidth - starWidth), H - rowHigh + FloorDiv2(S - starHeight));
         }
     }
     const int t = usedRows * S;
@@ -138,6 +141,7 @@ void CWirbelixView::DrawBarsAndStars(int player, std::uint32_t now) {
 
     Invalidate(x0, H - hi, C, hi - lo);
     m_BarHeight[player].store(n, std::memory_order_relaxed);
+    column.SetDrawnRowHeight(S);
 }
 
 void CWirbelixView::DrawSeparators() {

@@ -217,6 +217,7 @@ void CWirbelixView::ApplyStarSize(int preset) {
     m_ColumnWidth = static_cast<int>(std::lround(p.columnWidth * ratio));
     m_StarCellHeight = static_cast<int>(std::lround(p.starCellHeight * ratio));
     m_StarColumns = p.starColumns;
+    for (StarColumn& column : m_StarColumn) column.Forget();
 }
 
 void CWirbelixView::SetPixelRatio(double ratio) {

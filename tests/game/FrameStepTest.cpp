@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "game/FrameDrawing.h"
 #include "game/RotorCache.h"
@@ -259,6 +260,129 @@ TEST_F(FrameStep, APointerPictureWithoutAlphaIsDrawnWhole) {
     // Upright (offset 0): the pointer stands above its pivot, over the blue background.
     EXPECT_EQ(At(v.m_PivotScreenX, v.m_PivotScreenY - 40), 0xFF0000u);
     EXPECT_EQ(At(v.m_PivotScreenX + 60, v.m_PivotScreenY - 40), 0x0000FFu);
+}
+
+// The stars of a column drawn over an empty bar: each group of touching pixels that are not
+// black, as the box that holds it (right and bottom exclusive).
+std::vector<Rect> StarBoxes(const RasterImage& buffer, int x0, int width) {
+    const int height = static_cast<int>(buffer.height());
+    std::vector<char> seen(std::size_t(width) * height, 0);
+    auto lit = [&](int x, int y) { return (buffer.GetPixel(x0 + x, y) & 0xFFFFFF) != 0; };
+    std::vector<Rect> boxes;
+    std::vector<Point> open;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (seen[std::size_t(y) * width + x] || !lit(x, y)) continue;
+            Rect box{x, y, x + 1, y + 1};
+            seen[std::size_t(y) * width + x] = 1;
+            open.push_back({x, y});
+            while (!open.empty()) {
+                const Point p = open.back();
+                open.pop_back();
+                box = Rect{std::min(box.left, p.x), std::min(box.top, p.y), std::max(box.right, p.x + 1),
+                           std::max(box.bottom, p.y + 1)};
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = p.x + dx, ny = p.y + dy;
+                        if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+                        char& s = seen[std::size_t(ny) * width + nx];
+                        if (s || !lit(nx, ny)) continue;
+                        s = 1;
+                        open.push_back({nx, ny});
+                    }
+                }
+            }
+            boxes.push_back(box);
+        }
+    }
+    return boxes;
+}
+
+TEST_F(FrameStep, EveryLitStarShowsWholeAndStarsThatFitAreDrawnAsEver) {
+    // 697 is the view's height in the first window. Large stars take rows of 136 lines (7 stars
+    // need 952), two rows take rows of 68 (24 stars need 816). Each view has one column whose stars
+    // fit and one whose stars do not.
+    struct Case {
+        int preset, height;
+        int stars[2];
+        bool fits[2];
+    } cases[] = {
+        {0, 697, {7, 5}, {false, true}},
+        {3, 697, {20, 24}, {true, false}},
+        {0, 952, {6, 7}, {true, true}},
+        {0, 951, {7, 1}, {false, true}},
+        {2, 697, {7, 0}, {true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "preset " << c.preset << ", height " << c.height);
+        CWirbelixView& v = MakeView(1024, c.height);
+        v.SetStarSize(c.preset);
+        v.m_Stars[0] = static_cast<std::uint8_t>(c.stars[0]);
+        v.m_Stars[1] = static_cast<std::uint8_t>(c.stars[1]);
+        Frame();
+        const int C = v.m_ColumnWidth, columns = v.m_StarColumns, S = v.m_StarCellHeight;
+        const RasterImage& presetStar = c.preset == 0 ? v.m_StarLarge : v.m_StarSmall;
+        for (int player = 0; player < 2; ++player) {
+            SCOPED_TRACE(testing::Message() << "player " << player << ", " << c.stars[player] << " stars");
+            const int x0 = player == 0 ? 0 : 1024 - C;
+            const std::vector<Rect> boxes = StarBoxes(Buffer(), x0, C);
+            ASSERT_EQ(boxes.size(), std::size_t(c.stars[player])) << "a star is missing or cut in two";
+            for (const Rect& b : boxes) {
+                EXPECT_GT(b.top, 0) << "a star reaches the top edge: cut off";
+                EXPECT_EQ(b.Width(), boxes[0].Width()) << "stars of one column differ in size";
+                EXPECT_EQ(b.Height(), boxes[0].Height()) << "stars of one column differ in size";
+            }
+            if (!c.fits[player]) continue;
+            // Where the stars fit, the column is the preset's star in the preset's cells.
+            RasterImage expected;
+            ASSERT_TRUE(expected.Create(32, C, c.height, 0));
+            const int Wc = C / columns;
+            for (int j = 0; j < c.stars[player]; ++j) {
+                const int r = j / columns, col = j % columns;
+                ASSERT_TRUE(expected.BlendAt(presetStar, col * Wc + (Wc - int(presetStar.width())) / 2,
+                                             c.height - (r + 1) * S + (S - int(presetStar.height())) / 2));
+            }
+            int differing = 0;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < C; ++x)
+                    differing += (Buffer().GetPixel(x0 + x, y) & 0xFFFFFF) != (expected.GetPixel(x, y) & 0xFFFFFF);
+            EXPECT_EQ(differing, 0);
+        }
+        view_.reset();
+    }
+}
+
+TEST_F(FrameStep, AChangeOfStarsOrStarSizeLeavesTheColumnAsAFreshViewDrawsIt) {
+    // Steps of (preset, stars of player 0) at the first window's height, a frame after each;
+    // then the whole picture must be that of a new view with the last step's stars.
+    struct Step {
+        int preset, stars;
+    };
+    const std::vector<Step> sequences[] = {
+        {{0, 5}, {0, 7}, {0, 6}},  // fitting, lowered rows, other lowered rows
+        {{0, 7}, {0, 5}},          // lowered rows back to the preset's
+        {{3, 24}, {3, 21}},
+        {{3, 24}, {0, 24}},        // the count is kept; 15 slots of large stars
+        {{0, 7}, {2, 7}},          // large stars lowered, then small ones that fit
+    };
+    for (const std::vector<Step>& steps : sequences) {
+        SCOPED_TRACE(testing::Message() << steps.back().preset << "/" << steps.back().stars);
+        CWirbelixView& v = MakeView(1024, 697);
+        for (const Step& step : steps) {
+            if (step.preset != v.m_StarSize) v.SetStarSize(step.preset);
+            v.m_Stars[0] = static_cast<std::uint8_t>(step.stars);
+            Frame();
+        }
+        const RasterImage changed = Buffer();
+        view_.reset();
+        CWirbelixView& fresh = MakeView(1024, 697);
+        fresh.SetStarSize(steps.back().preset);
+        fresh.m_Stars[0] = static_cast<std::uint8_t>(steps.back().stars);
+        Frame();
+        ASSERT_EQ(changed.imageSize(), Buffer().imageSize());
+        EXPECT_EQ(std::memcmp(changed.pixelBase(), Buffer().pixelBase(), changed.imageSize()), 0);
+        view_.reset();
+    }
 }
 
 TEST(RotorCacheTest, KeepsItsCopiesWithinTheBudgetAndDrawsTheSamePixelsAsARotation) {

@@ -7,6 +7,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusVirtualObject>
 #include <QFile>
 #include <QXmlStreamReader>
 #include <QTest>
@@ -39,7 +40,7 @@ protected:
         ASSERT_TRUE(document_.OnNewDocument(true));
         frame_->ShowAtStart();
         bus_ = std::make_unique<ControlBus>(*frame_, document_, QDBusConnection::sessionBus());
-        ASSERT_TRUE(bus_->registered());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bus_->registered(); }, 30000)) << "the bus gives the name";
     }
     void TearDown() override {
         bus_.reset();
@@ -199,6 +200,68 @@ TEST_F(ControlBusFixture, FrameControlZeroClosesTheFrameAsTheMenuDoes) {
     // Afterwards the copy has no document: comparisons fail, nothing is posted twice.
     const QByteArray path = QByteArray::fromStdString(document_.GetPathName());
     EXPECT_FALSE(Call("CopyData", {kCopyDataCompareDocument, uint(path.size()), path}).arguments().value(0).toBool());
+}
+
+// A peer that owns a copy's name and takes every call without answering, until told to.
+class HoldingPeer : public QDBusVirtualObject {
+public:
+    static constexpr char kName[] = "io.github.wirbelix.Wirbelix.p999999999";
+    HoldingPeer() : connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "holding-peer")) {
+        connection_.registerVirtualObject(kBusObjectPath, this);
+        owns_ = connection_.registerService(kName);
+    }
+    ~HoldingPeer() override { Leave(); }
+    bool owns() const { return owns_; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
+        held_.push_back(message);
+        return true;
+    }
+    QString introspect(const QString&) const override { return {}; }
+    std::size_t held() const { return held_.size(); }
+    void Answer(bool value) { connection_.send(held_.back().createReply(QVariantList{value})); }
+    // Leaves the bus with its calls unanswered; the bus tells their callers.
+    void Leave() {
+        if (!connection_.isConnected()) return;
+        connection_.unregisterObject(kBusObjectPath);
+        QDBusConnection::disconnectFromBus("holding-peer");
+        connection_ = QDBusConnection(QString());
+    }
+
+private:
+    QDBusConnection connection_;
+    bool owns_ = false;
+    std::vector<QDBusMessage> held_;
+};
+
+TEST_F(ControlBusFixture, APeerThatHoldsItsAnswerHoldsNeitherTheWindowNorOtherCallers) {
+    HoldingPeer peer;
+    ASSERT_TRUE(peer.owns());
+    static QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "peer-caller");
+    auto sendPath = [&] {
+        QDBusMessage call = QDBusMessage::createMethodCall(bus_->busName(), kBusObjectPath, kBusInterface, "FrameControl");
+        call << kFrameControlSendPeerText << QString(HoldingPeer::kName);
+        return client.asyncCall(call, 20000);
+    };
+
+    // While the peer holds the path, the copy goes on: it answers another caller, and the
+    // window's events run. Only then does the peer answer, and its answer reaches the caller.
+    QDBusPendingCall sent = sendPath();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.held() == 1; }, 30000));
+    bool windowRan = false;
+    QMetaObject::invokeMethod(frame_.get(), [&] { windowRan = true; }, Qt::QueuedConnection);
+    EXPECT_EQ(U(Call("InstanceQuery", {0x12345678u})), 0x12345678u);
+    EXPECT_TRUE(windowRan);
+    EXPECT_FALSE(sent.isFinished()) << "the answer came before the peer's";
+    peer.Answer(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent.isFinished(); }, 30000));
+    EXPECT_EQ(U(sent.reply()), 1u);
+
+    // A peer that goes without answering: the caller gets 0.
+    QDBusPendingCall lost = sendPath();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.held() == 2; }, 30000));
+    peer.Leave();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost.isFinished(); }, 30000));
+    EXPECT_EQ(U(lost.reply()), 0u);
 }
 
 using ControlBusWithoutBus = SettingsFixture;
