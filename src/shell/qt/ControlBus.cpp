@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QMetaObject>
 #include <span>
@@ -17,8 +18,26 @@ namespace wirbelix {
 namespace {
 
 // How long a copy waits for its peer to take a peer text; the peer answers at once unless it
-// is hanging, and then this copy must not hang with it.
+// is hanging, and then its caller gets 0.
 constexpr int kPeerCallTimeout_ms = 5000;
+// Peer calls waiting at the same time; more are refused at once, so that a caller cannot pile
+// up waiting calls (and their callers' messages) without end.
+constexpr int kMaxPendingPeerCalls = 16;
+// How long the bus may take to answer the request for the name.
+constexpr int kNameRequestTimeout_ms = 25000;
+
+// The bus daemon's own names and its answer "this connection now owns the name".
+constexpr char kDaemonService[] = "org.freedesktop.DBus";
+constexpr char kDaemonPath[] = "/org/freedesktop/DBus";
+constexpr uint kNameFlagDoNotQueue = 4;
+constexpr uint kNamePrimaryOwner = 1;
+
+QDBusMessage DaemonCall(const char* method, const QString& name) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kDaemonService), QString::fromLatin1(kDaemonPath),
+                                                       QString::fromLatin1(kDaemonService), QString::fromLatin1(method));
+    call << name;
+    return call;
+}
 
 std::span<const std::uint8_t> BytesOf(const QByteArray& data) {
     return {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())};
@@ -64,16 +83,24 @@ ControlBus::ControlBus(CMainFrame& frame, const CWirbelixDoc& document, QDBusCon
     if (!connection_.isConnected()) return;
     if (!connection_.registerObject(QString::fromLatin1(kBusObjectPath), this, QDBusConnection::ExportScriptableSlots))
         return;
-    if (!connection_.registerService(name_)) {
-        connection_.unregisterObject(QString::fromLatin1(kBusObjectPath));
-        return;
-    }
-    registered_ = true;
+    exported_ = true;
+    // Asked for without waiting: a bus that stalls must not stall the window with it.
+    QDBusMessage request = DaemonCall("RequestName", name_);
+    request << kNameFlagDoNotQueue;
+    auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(request, kNameRequestTimeout_ms), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        const QDBusMessage reply = call->reply();
+        registered_ = reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1 &&
+                      reply.arguments().at(0).toUInt() == kNamePrimaryOwner;
+    });
 }
 
 ControlBus::~ControlBus() {
-    if (!registered_) return;
-    connection_.unregisterService(name_);
+    if (!exported_) return;
+    // Sent without waiting for the answer; should it never arrive, the name goes with the
+    // connection when the program ends.
+    if (registered_) connection_.send(DaemonCall("ReleaseName", name_));
     connection_.unregisterObject(QString::fromLatin1(kBusObjectPath));
 }
 
@@ -105,12 +132,26 @@ uint ControlBus::SendPeerText(const QString& peer) {
     const QByteArray record = QByteArray::fromStdString(PeerTextRecord(path));
     const auto count = static_cast<uint>(record.size());
     if (peer == name_) return CopyDataLocal(kCopyDataPeerText, count, record) ? 1 : 0;
+    // The peer's answer is awaited off the window's path: only a caller on the bus can wait
+    // for it, and only so many at a time.
+    if (!calledFromDBus() || pendingPeerCalls_ >= kMaxPendingPeerCalls) return 0;
     QDBusMessage call = QDBusMessage::createMethodCall(peer, QString::fromLatin1(kBusObjectPath),
                                                        QString::fromLatin1(kBusInterface), QStringLiteral("CopyData"));
     call << kCopyDataPeerText << count << record;
-    const QDBusMessage reply = connection_.call(call, QDBus::Block, kPeerCallTimeout_ms);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) return 0;
-    return reply.arguments().at(0).toBool() ? 1 : 0;
+    setDelayedReply(true);
+    const QDBusMessage caller = message();
+    ++pendingPeerCalls_;
+    auto* watcher = new QDBusPendingCallWatcher(connection_.asyncCall(call, kPeerCallTimeout_ms), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, caller](QDBusPendingCallWatcher* pending) {
+        pending->deleteLater();
+        --pendingPeerCalls_;
+        const QDBusMessage reply = pending->reply();
+        const uint result = reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1 &&
+                            reply.arguments().at(0).toBool();
+        if (caller.isReplyRequired())
+            connection_.send(caller.createReply(QVariantList{QVariant::fromValue(result), QVariant(QString())}));
+    });
+    return 0;  // not sent: the answer above replaces it
 }
 
 bool ControlBus::CopyData(uint code, uint byteCount, const QByteArray& data) {

@@ -7,7 +7,9 @@
 //   FrameControl(u what, s peer) -> (u result, s text)
 //                                         0: ends the program as "&Beenden" (result 1);
 //                                         2: sends the document path as peer text to the copy
-//                                            named peer (result: its answer, 0 when unreachable);
+//                                            named peer (result: its answer, 0 when unreachable,
+//                                            when it does not answer within 5 s, or when
+//                                            already 16 such calls wait for their peers);
 //                                         4: text = the peer text last received (result 1);
 //                                         other: result 0
 //   CopyData(u code, u byteCount, ay data) -> b
@@ -21,6 +23,10 @@
 // Only the user's own session bus reaches the object; that is the bus's own policy. Nothing
 // received is used as a format or a path to open; texts are checked by FrameMessages.
 // Without a session bus nothing is registered and the game goes on silently.
+//
+// Nothing here waits for the bus or for another program: the name is asked for and given up
+// without waiting for the bus's answer, and a call to a peer (FrameControl 2) is answered
+// once the peer has answered or its time is up, while the window goes on.
 //
 // Thread contract: window thread only. The bus delivers calls there, between events.
 #pragma once
@@ -50,12 +56,14 @@ class ControlBus : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "io.github.wirbelix.Wirbelix.Frame")
 
 public:
-    // Registers this process's name and the object on connection; silently nothing when the
-    // connection is not connected or the name is taken.
+    // Exports the object on connection and asks the bus for this process's name; silently
+    // nothing when the connection is not connected, and no name when it is taken.
     ControlBus(CMainFrame& frame, const CWirbelixDoc& document, QDBusConnection connection,
                QObject* parent = nullptr);
+    // Gives the name up (without waiting for the bus) and withdraws the object.
     ~ControlBus() override;
 
+    // True once the bus has given this copy its name.
     bool registered() const { return registered_; }
     const QString& busName() const { return name_; }
     const std::string& peerText() const { return peerText_; }
@@ -79,7 +87,9 @@ private:
     const CWirbelixDoc& document_;
     QDBusConnection connection_;
     QString name_;
+    bool exported_ = false;
     bool registered_ = false;
+    int pendingPeerCalls_ = 0;
     std::string peerText_;
 };
 
