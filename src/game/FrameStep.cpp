@@ -188,20 +188,24 @@ void CWirbelixView::LayOut() {
         }
         m_ScaleNum = fit.num;
         m_ScaleDen = fit.den;
-        m_BackgroundX = (Wa - static_cast<int>(bw)) / 2 + C + 6;
-        m_BackgroundY = (H - static_cast<int>(bh)) / 2;
         const std::int64_t num = m_ScaleNum, den = m_ScaleDen;
         m_ScaledRotor.Resample(m_Rotor, static_cast<int>(m_Rotor.width() * num / den),
                                static_cast<int>(m_Rotor.height() * num / den),
                                RESAMPLE_SMOOTH | RESAMPLE_TO_32);
         MakeOpaqueUnlessAlpha(m_ScaledRotor, m_Rotor);  // a pointer picture without alpha is shown whole
-        m_PivotScreenX = static_cast<int>(m_ImageX * num / den) + m_BackgroundX;
-        m_PivotScreenY = static_cast<int>(m_ImageY * num / den) + m_BackgroundY;
         m_RotorPivotX = static_cast<int>(m_RotorX * num / den);
         m_RotorPivotY = static_cast<int>(m_RotorY * num / den);
         // The turned copies are made as the degrees are first drawn (RotorCache).
         m_RotorCache.Reset(&m_ScaledRotor, m_RotorPivotX, m_RotorPivotY, m_StepStart);
     }
+    // The place of the background and its pivot on the screen, at every layout: a window that
+    // only grew taller (or wider, for a picture its height limits) keeps the scaled pictures
+    // but centres them anew.
+    const std::int64_t num = m_ScaleNum, den = m_ScaleDen;
+    m_BackgroundX = (Wa - static_cast<int>(bw)) / 2 + C + 6;
+    m_BackgroundY = (H - static_cast<int>(bh)) / 2;
+    m_PivotScreenX = static_cast<int>(m_ImageX * num / den) + m_BackgroundX;
+    m_PivotScreenY = static_cast<int>(m_ImageY * num / den) + m_BackgroundY;
     B.Compose(m_ScaledBackground, m_BackgroundX, m_BackgroundY, 0);
     Invalidate(X0, 0, Wa, H);
 }

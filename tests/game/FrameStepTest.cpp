@@ -385,6 +385,42 @@ TEST_F(FrameStep, AChangeOfStarsOrStarSizeLeavesTheColumnAsAFreshViewDrawsIt) {
     }
 }
 
+TEST_F(FrameStep, OneFrameAfterAResizeDrawsWhatAViewMadeAtTheNewSizeDraws) {
+    // A running view with stars and the rotor standing at 137 degrees is resized; one frame
+    // later its back buffer is that of a view created at the new size: separators, centre,
+    // background, rotor, bars and stars all redrawn for the new size.
+    struct Case {
+        int fromW, fromH, toW, toH;
+    } cases[] = {
+        {800, 600, 1024, 697},
+        {1024, 768, 640, 480},
+        {640, 480, 640, 900},  // only taller
+        {800, 600, 330, 240},  // a narrow centre
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fromW << "x" << c.fromH << " to " << c.toW << "x" << c.toH);
+        auto prepare = [&](CWirbelixView& v) {
+            v.SetStarSize(3);
+            v.m_Stars[0] = 7;
+            v.m_Stars[1] = 24;
+            v.m_Angle = 137;
+        };
+        CWirbelixView& v = MakeView(c.fromW, c.fromH);
+        prepare(v);
+        Settle();
+        v.OnSize(c.toW, c.toH);
+        Frame();
+        const RasterImage resized = Buffer();
+        view_.reset();
+        prepare(MakeView(c.toW, c.toH));
+        Frame();
+        ASSERT_EQ(resized.width(), Buffer().width());
+        ASSERT_EQ(resized.height(), Buffer().height());
+        EXPECT_EQ(std::memcmp(resized.pixelBase(), Buffer().pixelBase(), resized.imageSize()), 0);
+        view_.reset();
+    }
+}
+
 TEST(RotorCacheTest, KeepsItsCopiesWithinTheBudgetAndDrawsTheSamePixelsAsARotation) {
     RasterImage rotor;
     ASSERT_TRUE(rotor.Create(32, 120, 400, 0));
