@@ -98,6 +98,31 @@ TEST_F(ControlBusFixture, AnswersTheQueryFrameControlAndCopyDataThroughTheBus) {
     EXPECT_EQ(U(Call("FrameControl", {kFrameControlSendPeerText, QString("io.github.wirbelix.Wirbelix.p1")})), 0u);
 }
 
+TEST_F(ControlBusFixture, APeerTextWithUmlautsComesBackUnchangedFromUtf16AndUtf8) {
+    const std::u16string text = u"Jürgen grüßt: Äpfel, Öl, Übermaß";
+    const QByteArray utf8 = QString::fromStdU16String(text).toUtf8();
+    struct Case {
+        const char* what;
+        uint code;
+        QByteArray bytes;  // with the terminating zero
+    };
+    const Case cases[] = {
+        {"UTF-16", kCopyDataPeerText | kCopyDataWideText, Utf16(std::u16string(text) + u'\0')},
+        {"UTF-8", kCopyDataPeerText, utf8 + '\0'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Call("CopyData", {kCopyDataPeerText, 2u, QByteArray("x\0", 2)});  // another text first
+        const QDBusMessage copied = Call("CopyData", {c.code, uint(c.bytes.size()), c.bytes});
+        ASSERT_EQ(copied.type(), QDBusMessage::ReplyMessage) << copied.errorMessage().toStdString();
+        EXPECT_TRUE(copied.arguments().value(0).toBool());
+        EXPECT_EQ(bus_->peerText(), utf8.toStdString());
+        const QDBusMessage peer = Call("FrameControl", {kFrameControlPeerText, QString()});
+        EXPECT_EQ(U(peer), 1u);
+        EXPECT_EQ(peer.arguments().value(1).toString().toStdU16String(), text);
+    }
+}
+
 // The methods of the interface as "Name(in types)(out types)", read from introspection XML.
 QStringList InterfaceMethods(const QString& xml) {
     QStringList methods;
