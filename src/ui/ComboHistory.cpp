@@ -19,10 +19,10 @@ bool OpenHistoryKey(RegistryKey& key, std::string_view keyPath, int mode) {
     return key.Open(HKEY_CURRENT_USER, path.c_str(), static_cast<std::uint32_t>(mode));
 }
 
-std::vector<std::string> SplitMultiString(const std::uint8_t* data, std::size_t size) {
+std::vector<std::string> SplitMultiString(const std::uint8_t* data, std::size_t size, std::size_t maxEntries) {
     std::vector<std::string> entries;
     std::size_t i = 0;
-    while (i < size && data[i] != 0) {
+    while (i < size && data[i] != 0 && entries.size() < maxEntries) {
         std::size_t end = i;
         while (end < size && data[end] != 0) ++end;
         entries.emplace_back(reinterpret_cast<const char*>(data + i), end - i);
@@ -49,12 +49,13 @@ std::string CutText(std::string_view text, std::size_t maxBytes) {
     return std::string(text.substr(0, n));
 }
 
-std::optional<std::vector<std::string>> ReadHistory(std::string_view keyPath, const char* valueName) {
+std::optional<std::vector<std::string>> ReadHistory(std::string_view keyPath, const char* valueName,
+                                                    std::size_t maxEntries) {
     RegistryKey key;
     if (!OpenHistoryKey(key, keyPath, REG_MODE_READ)) return std::nullopt;
     std::unique_ptr<std::uint8_t[]> data;
     if (!key.ReadAlloc(&data, valueName, REG_MULTI_SZ)) return std::nullopt;
-    return SplitMultiString(data.get(), key.dataSize);
+    return SplitMultiString(data.get(), key.dataSize, maxEntries);
 }
 
 int WriteHistory(std::string_view keyPath, const char* valueName, const std::vector<std::string>& entries) {
@@ -96,10 +97,8 @@ std::string FileHistoryValueName(std::string_view defaultExtension) {
 }
 
 std::vector<std::string> ReadFileHistory(std::string_view defaultExtension) {
-    std::vector<std::string> names =
-        ReadHistory(kDefaultHistoryKey, FileHistoryValueName(defaultExtension).c_str()).value_or(std::vector<std::string>{});
-    if (names.size() > kFileHistoryReadEntries) names.resize(kFileHistoryReadEntries);
-    return names;
+    return ReadHistory(kDefaultHistoryKey, FileHistoryValueName(defaultExtension).c_str(), kFileHistoryReadEntries)
+        .value_or(std::vector<std::string>{});
 }
 
 int RememberFileName(std::string_view defaultExtension, const std::string& path) {

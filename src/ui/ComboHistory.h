@@ -41,17 +41,21 @@ inline constexpr char kDefaultHistoryKey[] = "#";
 // missing key or subkey is not created.
 bool OpenHistoryKey(RegistryKey& key, std::string_view keyPath, int mode);
 
-// The entries of a multi-string value of size bytes, up to its first empty entry or its end.
-std::vector<std::string> SplitMultiString(const std::uint8_t* data, std::size_t size);
+// The entries of a multi-string value of size bytes, up to its first empty entry or its end,
+// at most maxEntries of them.
+std::vector<std::string> SplitMultiString(const std::uint8_t* data, std::size_t size,
+                                          std::size_t maxEntries = SIZE_MAX);
 // The list as a multi-string value, ending with the empty entry.
 std::string JoinMultiString(const std::vector<std::string>& entries);
 
 // At most maxBytes of text, never ending in half a UTF-8 character.
 std::string CutText(std::string_view text, std::size_t maxBytes);
 
-// The entries of the named history; nothing when the key cannot be opened or the value cannot
-// be read.
-std::optional<std::vector<std::string>> ReadHistory(std::string_view keyPath, const char* valueName);
+// The first maxEntries entries of the named history (a history kept by hand or by another
+// program may hold many more; a dialog shows only what a history keeps); nothing when the key
+// cannot be opened or the value cannot be read.
+std::optional<std::vector<std::string>> ReadHistory(std::string_view keyPath, const char* valueName,
+                                                    std::size_t maxEntries = kMaxHistoryEntries);
 // Writes the list as the named history; answers the number of entries, or 0 when the key could
 // not be opened or created or the write failed.
 int WriteHistory(std::string_view keyPath, const char* valueName, const std::vector<std::string>& entries);

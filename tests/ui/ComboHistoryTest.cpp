@@ -82,6 +82,17 @@ TEST_F(ComboHistoryStore, KeySelectionTextNamesDefaultKeySubkeyOrPath) {
     EXPECT_EQ(ReadHistory("Software\\Other", "PicPaths"), List{"/c.png"});
 }
 
+// A history kept by hand or by another program may be huge; only what a history keeps is read.
+TEST_F(ComboHistoryStore, AHugeHistoryReadsOnlyItsFirstEntries) {
+    List many;
+    for (int i = 0; i < 100000; ++i) many.push_back("/pictures/number-" + std::to_string(i) + ".png");
+    ASSERT_EQ(WriteHistory("#", "PicPaths", many), 100000);
+    const auto read = ReadHistory("#", "PicPaths");
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, List(many.begin(), many.begin() + 16));
+    EXPECT_EQ(ReadHistory("#", "PicPaths", 3), List(many.begin(), many.begin() + 3));
+}
+
 TEST_F(ComboHistoryStore, MissingHistoryOrKeyReadsAsNothingAndCreatesNoKey) {
     EXPECT_FALSE(ReadHistory("#", "RotPaths").has_value());
     EXPECT_FALSE(ReadHistory("#Nowhere", "RotPaths").has_value());

@@ -131,6 +131,21 @@ TEST_F(PictureDialogTest, HistoriesFillTheCombosSortedAndTheirFirstEntryReplaces
 }
 
 // OK without touching anything gives back exactly the numbers the dialog was opened with.
+// A history of 100 000 entries (kept by another program) opens the dialog with the sixteen a
+// history keeps, the most recent one as the path.
+TEST_F(PictureDialogTest, AHugeHistoryFillsOnlyWhatAHistoryKeeps) {
+    List many;
+    for (int i = 0; i < 100000; ++i) many.push_back("/pictures/number-" + std::to_string(i) + ".png");
+    ASSERT_EQ(WriteHistory("#", "PicPaths", many), 100000);
+    PictureDialog dialog(current_);
+    const QComboBox* combo = Child<QComboBox>(dialog, "imagePath");
+    EXPECT_EQ(combo->count(), 16);
+    EXPECT_EQ(combo->currentText().toStdString(), many.front());
+    EXPECT_EQ(combo->itemText(1), "/pictures/number-1.png");  // sorted: 0, 1, 10, ..., 15, 2, ...
+    EXPECT_EQ(combo->itemText(2), "/pictures/number-10.png");
+    EXPECT_EQ(combo->itemText(15), "/pictures/number-9.png");
+}
+
 TEST_F(PictureDialogTest, OkUnchangedGivesBackTheSameNumbers) {
     const struct {
         int offset;
