@@ -84,6 +84,14 @@ ControlBus::ControlBus(CMainFrame& frame, const CWirbelixDoc& document, QDBusCon
     if (!connection_.registerObject(QString::fromLatin1(kBusObjectPath), this, QDBusConnection::ExportScriptableSlots))
         return;
     exported_ = true;
+    // The same requests as signals: what "dbus-send" sends unless told to wait for a reply.
+    const QString path = QString::fromLatin1(kBusObjectPath), interface = QString::fromLatin1(kBusInterface);
+    connection_.connect(QString(), path, interface, QStringLiteral("FrameControl"), QStringLiteral("us"), this,
+                        SLOT(OnFrameControlSignal(uint, QString)));
+    connection_.connect(QString(), path, interface, QStringLiteral("CopyData"), QStringLiteral("uuay"), this,
+                        SLOT(OnCopyDataSignal(uint, uint, QByteArray)));
+    connection_.connect(QString(), path, interface, QStringLiteral("SetStatusText"), QStringLiteral("iay"), this,
+                        SLOT(OnSetStatusTextSignal(int, QByteArray)));
     // Asked for without waiting: a bus that stalls must not stall the window with it.
     QDBusMessage request = DaemonCall("RequestName", name_);
     request << kNameFlagDoNotQueue;
@@ -132,12 +140,18 @@ uint ControlBus::SendPeerText(const QString& peer) {
     const QByteArray record = QByteArray::fromStdString(PeerTextRecord(path));
     const auto count = static_cast<uint>(record.size());
     if (peer == name_) return CopyDataLocal(kCopyDataPeerText, count, record) ? 1 : 0;
-    // The peer's answer is awaited off the window's path: only a caller on the bus can wait
-    // for it, and only so many at a time.
-    if (!calledFromDBus() || pendingPeerCalls_ >= kMaxPendingPeerCalls) return 0;
     QDBusMessage call = QDBusMessage::createMethodCall(peer, QString::fromLatin1(kBusObjectPath),
                                                        QString::fromLatin1(kBusInterface), QStringLiteral("CopyData"));
     call << kCopyDataPeerText << count << record;
+    // A caller that waits for no answer (a signal, a call without a reply expected) gets none.
+    const bool callerWaits = calledFromDBus() && message().type() == QDBusMessage::MethodCallMessage &&
+                             message().isReplyRequired();
+    if (!callerWaits) {
+        connection_.send(call);
+        return 0;
+    }
+    // The peer's answer is awaited off the window's path, and only so many at a time.
+    if (pendingPeerCalls_ >= kMaxPendingPeerCalls) return 0;
     setDelayedReply(true);
     const QDBusMessage caller = message();
     ++pendingPeerCalls_;
@@ -148,8 +162,7 @@ uint ControlBus::SendPeerText(const QString& peer) {
         const QDBusMessage reply = pending->reply();
         const uint result = reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 1 &&
                             reply.arguments().at(0).toBool();
-        if (caller.isReplyRequired())
-            connection_.send(caller.createReply(QVariantList{QVariant::fromValue(result), QVariant(QString())}));
+        connection_.send(caller.createReply(QVariantList{QVariant::fromValue(result), QVariant(QString())}));
     });
     return 0;  // not sent: the answer above replaces it
 }
@@ -168,7 +181,7 @@ uint ControlBus::SetStatusText(int pane, const QByteArray& text) {
     const bool paneOk = pane >= 0 && pane < kStatusPaneCount;
     const bool textOk = DecodeMessageText(BytesOf(text), static_cast<std::uint32_t>(text.size()), false, decoded);
     if (!paneOk || !textOk) {
-        if (calledFromDBus())
+        if (calledFromDBus() && message().type() == QDBusMessage::MethodCallMessage)
             sendErrorReply(QDBusError::InvalidArgs, paneOk ? QStringLiteral("text is not UTF-8 or too long")
                                                            : QStringLiteral("no such status pane"));
         return 0;
@@ -176,5 +189,16 @@ uint ControlBus::SetStatusText(int pane, const QByteArray& text) {
     if (frame_) frame_->SetStatusPaneText(pane, QString::fromStdString(decoded));
     return 0;
 }
+
+void ControlBus::OnFrameControlSignal(uint what, const QString& peer) {
+    QString unused;
+    FrameControl(what, peer, unused);
+}
+
+void ControlBus::OnCopyDataSignal(uint code, uint byteCount, const QByteArray& data) {
+    CopyDataLocal(code, byteCount, data);
+}
+
+void ControlBus::OnSetStatusTextSignal(int pane, const QByteArray& text) { SetStatusText(pane, text); }
 
 }  // namespace wirbelix

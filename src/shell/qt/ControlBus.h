@@ -9,7 +9,9 @@
 //                                         2: sends the document path as peer text to the copy
 //                                            named peer (result: its answer, 0 when unreachable,
 //                                            when it does not answer within 5 s, or when
-//                                            already 16 such calls wait for their peers);
+//                                            already 16 such calls wait for their peers; to a
+//                                            caller that waits for no answer the path is sent
+//                                            without waiting for the peer);
 //                                         4: text = the peer text last received (result 1);
 //                                         other: result 0
 //   CopyData(u code, u byteCount, ay data) -> b
@@ -19,6 +21,10 @@
 //                                         the text UTF-8, ending at a zero byte or the array's
 //                                         end; result 0. A bad pane or text is answered with the
 //                                         error org.freedesktop.DBus.Error.InvalidArgs.
+//
+// A signal of this interface with the name and arguments of FrameControl, CopyData or
+// SetStatusText, sent to the object's path (what "dbus-send" sends without --print-reply),
+// acts as the call does, with nobody to answer; so does a call without a reply expected.
 //
 // Only the user's own session bus reaches the object; that is the bus's own policy. Nothing
 // received is used as a format or a path to open; texts are checked by FrameMessages.
@@ -78,6 +84,12 @@ public Q_SLOTS:
     Q_SCRIPTABLE uint FrameControl(uint what, const QString& peer, QString& text);
     Q_SCRIPTABLE bool CopyData(uint code, uint byteCount, const QByteArray& data);
     Q_SCRIPTABLE uint SetStatusText(int pane, const QByteArray& text);
+
+private Q_SLOTS:
+    // The signal forms of the calls (not exported as methods).
+    void OnFrameControlSignal(uint what, const QString& peer);
+    void OnCopyDataSignal(uint code, uint byteCount, const QByteArray& data);
+    void OnSetStatusTextSignal(int pane, const QByteArray& text);
 
 private:
     bool CopyDataLocal(uint code, uint byteCount, const QByteArray& data);

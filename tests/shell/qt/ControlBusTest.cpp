@@ -9,11 +9,13 @@
 #include <QDBusPendingCall>
 #include <QDBusVirtualObject>
 #include <QFile>
+#include <QProcess>
 #include <QXmlStreamReader>
 #include <QTest>
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <functional>
 
 #include "platform/qt/QtWindowSystem.h"
 #include "shell/FrameMessages.h"
@@ -287,6 +289,53 @@ TEST_F(ControlBusFixture, APeerThatHoldsItsAnswerHoldsNeitherTheWindowNorOtherCa
     peer.Leave();
     ASSERT_TRUE(QTest::qWaitFor([&] { return lost.isFinished(); }, 30000));
     EXPECT_EQ(U(lost.reply()), 0u);
+}
+
+// Runs a bus tool of the system (dbus-send, gdbus) on the tests' bus; its exit status.
+int RunTool(const QString& program, const QStringList& args) {
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedChannels);
+    tool.start(program, args);
+    if (!tool.waitForFinished(30000)) return -1;
+    return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
+TEST_F(ControlBusFixture, SignalsAndCallsWithoutAReplyActAsCalls) {
+    const QString path = kBusObjectPath, iface = QString(kBusInterface) + ".";
+    const QString dest = "--dest=" + bus_->busName();
+    const QString unique = QDBusConnection::sessionBus().baseService();
+    struct Case {
+        const char* what;
+        QString program;
+        QStringList args;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"dbus-send's signal SetStatusText", "dbus-send",
+         {"--session", dest, path, iface + "SetStatusText", "int32:0", "array:byte:0x52,0x37,0x00"},
+         [&] { return frame_->statusPaneText(0) == "R7"; }},
+        {"dbus-send's signal CopyData", "dbus-send",
+         {"--session", dest, path, iface + "CopyData", "uint32:0x27F50002", "uint32:3", "array:byte:0x41,0x42,0x00"},
+         [&] { return bus_->peerText() == "AB"; }},
+        {"a call without a reply expected", "dbus-send",
+         {"--session", "--type=method_call", dest, path, iface + "CopyData", "uint32:0x27F50002", "uint32:3",
+          "array:byte:0x43,0x44,0x00"},
+         [&] { return bus_->peerText() == "CD"; }},
+        {"gdbus's signal CopyData", "gdbus",
+         {"emit", "--session", "--dest", unique, "--object-path", path, "--signal", iface + "CopyData",
+          "uint32 670367746", "uint32 3", "b'EF'"},
+         [&] { return bus_->peerText() == "EF"; }},
+        {"dbus-send's signal FrameControl 2 to itself", "dbus-send",
+         {"--session", dest, path, iface + "FrameControl", "uint32:2", "string:" + bus_->busName()},
+         [&] { return bus_->peerText() == document_.GetPathName(); }},
+        {"dbus-send's signal FrameControl 0", "dbus-send",
+         {"--session", dest, path, iface + "FrameControl", "uint32:0", "string:"},
+         [&] { return !frame_->isVisible(); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(RunTool(c.program, c.args), 0) << c.what;
+        EXPECT_TRUE(QTest::qWaitFor(c.done, 30000)) << c.what;
+    }
 }
 
 using ControlBusWithoutBus = SettingsFixture;
