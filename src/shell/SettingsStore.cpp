@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -33,8 +34,13 @@ constexpr const char* kSchema =
     "  data BLOB NOT NULL,"
     "  PRIMARY KEY(key, folded)) WITHOUT ROWID;";
 
-// How long an operation waits for another process that holds the database.
-constexpr int kBusyTimeoutMs = 10000;
+// How long an operation waits for another process that holds the database: long enough for
+// another copy of the program to finish its few writes, short enough that the end of the
+// program never hangs on a lock that another program keeps. Once an operation found the store
+// locked, the following ones wait only briefly, until one gets through again, so that the
+// dozen writes at the end add up to a few seconds at most.
+constexpr int kBusyTimeoutMs = 2000;
+constexpr int kStillBusyTimeoutMs = 100;
 
 const char* RootName(KeyHandle root) {
     switch (root) {
@@ -88,6 +94,7 @@ public:
         if (db_) sqlite3_close_v2(db_);
         db_ = nullptr;
         readOnly_ = false;
+        locked_ = false;
     }
 
     // A prepared statement for sql, cached for the connection's lifetime.
@@ -107,6 +114,17 @@ public:
 
     bool readOnly() const { return readOnly_; }
     sqlite3* db() const { return db_; }
+    const std::string& path() const { return path_; }
+
+    // The result of an operation's step: a lock held by another process shortens the wait of
+    // the following operations until one succeeds again.
+    void NoteResult(int rc) {
+        const bool locked = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+        if (!db_ || locked == locked_) return;
+        locked_ = locked;
+        sqlite3_busy_timeout(db_, locked ? kStillBusyTimeoutMs : kBusyTimeoutMs);
+    }
+    bool locked() const { return locked_; }
 
 private:
     bool OpenFile(bool allowMoveAside) {
@@ -192,6 +210,7 @@ private:
     std::string path_;
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
+    bool locked_ = false;  // the last operation found the store locked by another process
     std::map<const char*, sqlite3_stmt*> statements_;
 };
 
@@ -200,6 +219,7 @@ Connection g_connection;
 
 // Maps a failed SQLite step to the store's error codes.
 int ErrorFor(int rc) {
+    g_connection.NoteResult(rc);
     int primary = rc & 0xFF;
     if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH)
         return kErrorAccessDenied;
@@ -333,9 +353,10 @@ int QueryValue(KeyHandle key, std::string_view name, std::uint32_t* type, std::u
     return result;
 }
 
-int SetValue(KeyHandle key, std::string_view name, std::uint32_t type,
-             std::span<const std::uint8_t> bytes) {
-    std::lock_guard lock(g_mutex);
+namespace {
+
+// Stores the value; the public SetValue adds the report of a failure.
+int StoreValue(KeyHandle key, std::string_view name, std::uint32_t type, std::span<const std::uint8_t> bytes) {
     if (int err = g_connection.Ensure(/*mayCreate=*/true)) return err;
     if (g_connection.readOnly()) return kErrorAccessDenied;
     std::int64_t row = 0;
@@ -357,7 +378,28 @@ int SetValue(KeyHandle key, std::string_view name, std::uint32_t type,
                       SQLITE_TRANSIENT);
     int rc = sqlite3_step(put);
     sqlite3_reset(put);
-    return rc == SQLITE_DONE ? kErrorSuccess : ErrorFor(rc);
+    if (rc != SQLITE_DONE) return ErrorFor(rc);
+    g_connection.NoteResult(rc);
+    return kErrorSuccess;
+}
+
+}  // namespace
+
+int SetValue(KeyHandle key, std::string_view name, std::uint32_t type,
+             std::span<const std::uint8_t> bytes) {
+    std::lock_guard lock(g_mutex);
+    const int err = StoreValue(key, name, type, bytes);
+    // A setting that could not be stored is said, not lost silently; a store that is read-only
+    // on purpose is said once, when it is opened (the program's own warning).
+    if (err != kErrorSuccess && err != kErrorAccessDenied) {
+        const std::string& path = g_connection.path();
+        std::fprintf(stderr, "Wirbelix: Die Einstellung \"%.*s\" konnte nicht gespeichert werden (%s%s).\n",
+                     static_cast<int>(name.size()), name.data(),
+                     g_connection.locked() ? "die Einstellungsdatei ist von einem anderen Programm gesperrt: "
+                                           : "Fehler in der Einstellungsdatei ",
+                     path.empty() ? "ohne Pfad" : path.c_str());
+    }
+    return err;
 }
 
 bool ForEachValue(const std::function<void(const ValueView&)>& visit, int* keyCount) {

@@ -7,7 +7,9 @@
 // $XDG_CONFIG_HOME/Kivo/Wirbelix/settings.sqlite (XDG_CONFIG_HOME defaults to ~/.config).
 // The database runs in WAL mode with full synchronisation, so a write is on disk when it
 // returns and a process killed at any moment leaves the file readable with every value written
-// before; a second process waits for a busy database instead of failing.
+// before; a second process waits for a busy database (two seconds, then only briefly until
+// the lock is gone) instead of failing at once, and a setting it could not store is named on
+// stderr.
 //
 // A file that is not a readable database (garbage, truncated, damaged) is renamed to
 // "<file>.damaged-<YYYYMMDD-HHMMSS>" and a new, empty store takes its place, so the user's

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -196,6 +199,55 @@ TEST_F(SettingsReliabilityTest, DamagedFileIsKeptAsideAndDefaultsApply) {
             entry.path().string().find("-shm") == std::string::npos)
             ++kept;
     EXPECT_GE(kept, 2);
+}
+
+// Another program holds the store's write lock for longer than any write may wait (the end of
+// the program must not hang on it): the writes fail after a bounded wait, each setting that
+// could not be stored is named on stderr, and once the lock is gone writing works again.
+TEST_F(SettingsReliabilityTest, ALockHeldByAnotherProgramIsWaitedForBrieflyAndEachLossIsSaid) {
+    {
+        RegistryKey key;
+        ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE));
+        ASSERT_TRUE(key.OpenSubKey("Settings", false));
+        std::int32_t v = 1;
+        ASSERT_TRUE(key.Write(&v, 4, "StarSize", REG_DWORD));
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    // What the program writes as it ends: the frame's placement, then the view's settings.
+    const std::vector<std::string> names = {"LastPosX", "LastPosY", "LastSizeX", "LastSizeY", "Maximized",
+                                            "ToolbarFlat", "StarSize", "ComPort", "ImageX", "ImageY"};
+    ::testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    {
+        RegistryKey key;
+        ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE));  // reading is not held up
+        ASSERT_TRUE(key.OpenSubKey("Settings", false));
+        std::int32_t v = 2;
+        for (const std::string& name : names) EXPECT_FALSE(key.Write(&v, 4, name.c_str(), REG_DWORD)) << name;
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    // A bound far from both: the old wait was ten seconds for each write.
+    EXPECT_LT(waited, std::chrono::seconds(20));
+    for (const std::string& name : names) {
+        EXPECT_NE(said.find("Die Einstellung \"" + name + "\" konnte nicht gespeichert werden"), std::string::npos)
+            << name << " in: " << said;
+    }
+    EXPECT_NE(said.find("gesperrt: " + path()), std::string::npos) << said;
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    RegistryKey key;
+    ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE));
+    ASSERT_TRUE(key.OpenSubKey("Settings", false));
+    std::int32_t v = 3;
+    EXPECT_TRUE(key.Write(&v, 4, "StarSize", REG_DWORD));
+    v = 0;
+    EXPECT_TRUE(key.Read(&v, 4, "StarSize", REG_DWORD));
+    EXPECT_EQ(v, 3);
 }
 
 TEST_F(SettingsReliabilityTest, TruncatedDatabaseIsDetectedAtOpen) {
