@@ -1,5 +1,7 @@
 #include "pictures/ImageReader.h"
 
+#include <cstdio>
+
 #include <atomic>
 #include <cstring>
 
@@ -8,7 +10,20 @@
 namespace wirbelix {
 
 namespace {
-std::atomic<std::uint64_t> g_pixelLimit{std::uint64_t(kMaxImageSide) * kMaxImageSide};
+std::atomic<std::uint64_t> g_pixelLimit{kPicturePixelBudget};
+}
+
+std::string PictureTooLargeText(std::uint64_t width, std::uint64_t height) {
+    const std::uint64_t limit = ImagePixelLimit();
+    if (width > std::uint64_t(kMaxImageSide) || height > std::uint64_t(kMaxImageSide) || width * height <= limit)
+        return texts::kPicTooLarge;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "%s: %llu x %llu Bildpunkte, geladen werden höchstens %llu Bildpunkte (%llu MB)",
+                  texts::kPicTooLarge, static_cast<unsigned long long>(width),
+                  static_cast<unsigned long long>(height), static_cast<unsigned long long>(limit),
+                  static_cast<unsigned long long>(limit * 4 / (1024 * 1024)));
+    return text;
 }
 
 void SetImagePixelLimit(std::uint64_t pixels) { g_pixelLimit.store(pixels, std::memory_order_relaxed); }

@@ -90,10 +90,20 @@ inline bool ProgressAsksToStop(ImageProgress progress, void* user, int percent) 
 std::unique_ptr<ImageReader> MakeImageReader(ImageFormat format);
 
 // Pictures with more pixels than this are refused with EGraphicsPicSize before any pixel
-// memory is claimed. The default admits every size Create admits (32768 x 32768); tools and
-// the fuzzing harness lower it to keep their memory use small.
+// memory is claimed; tools and the fuzzing harness lower it to keep their memory use small.
+//
+// The default is the memory budget of one decoded picture: 8192 x 8192 pixels, 256 MiB as the
+// 32-bit pixels the game scales and turns it in (192 MiB at 24 bits). A picture beyond it is
+// of no use to the game, whose pivots address at most 8191 pixels in either direction, and a
+// small compressed file could otherwise claim gigabytes (a 1 MB PNG of 16384 x 16384 pixels,
+// 1 GiB, twice over for the background and its preview). Any photo of up to 67 megapixels
+// fits.
+inline constexpr std::uint64_t kPicturePixelBudget = std::uint64_t(8192) * 8192;
 void SetImagePixelLimit(std::uint64_t pixels);
 std::uint64_t ImagePixelLimit();
+// The refusal's text for a picture of width x height: "Das Bild ist zu groß", with its size
+// and the limit when it is the pixel limit that refuses it.
+std::string PictureTooLargeText(std::uint64_t width, std::uint64_t height);
 
 // Checks width and height (each 1..32768 and within the pixel limit) and creates the image.
 // Failures throw: a size of 0 EGraphicsException(zeroSizeText), too large EGraphicsPicSize

@@ -2,8 +2,8 @@
 // holds only plain data (its context); the source manager's callbacks read from the stream
 // without throwing. A stream that ends before the picture does is an error (libjpeg's own
 // habit of padding a cut file with grey is not wanted: the user should learn that the file is
-// damaged). Errors become EJpegError "Fehler <code> beim Laden der Jpeg Datei" with libjpeg's
-// message code.
+// damaged). Errors become EJpegError "Fehler <code> beim Laden der Jpeg Datei: <text>" with
+// libjpeg's message code and its own (English) text of it.
 //
 // Grey pictures give an 8-bit image with a grey palette, colour pictures (YCbCr, RGB, CMYK,
 // YCCK) a 24-bit image. The first comment marker becomes the reader's text.
@@ -37,6 +37,8 @@ struct JpegContext {
     void* progressUser;
     JpegFailure failure;
     int code;
+    char message[JMSG_LENGTH_MAX];  // libjpeg's own text of the error
+    JDIMENSION width, height;       // as the header gives them
     JOCTET buffer[kSourceBuffer];
     JOCTET* cmykRow;  // width x 4 bytes for CMYK pictures, from libjpeg's image pool
     char comment[256];
@@ -48,6 +50,7 @@ void OnErrorExit(j_common_ptr cinfo) {
     JpegContext* ctx = ContextOf(cinfo);
     ctx->failure = JpegFailure::Library;
     ctx->code = cinfo->err->msg_code;
+    (*cinfo->err->format_message)(cinfo, ctx->message);
     std::longjmp(ctx->jump, 1);
 }
 
@@ -103,6 +106,8 @@ bool Decode(JpegContext* ctx) {
     }
 
     const JDIMENSION width = cinfo->image_width, height = cinfo->image_height;
+    ctx->width = width;
+    ctx->height = height;
     if (width > JDIMENSION(kMaxImageSide) || height > JDIMENSION(kMaxImageSide) ||
         std::uint64_t(width) * height > ImagePixelLimit()) {
         ctx->failure = JpegFailure::PicSize;
@@ -193,13 +198,16 @@ public:
         jpeg_destroy_decompress(&ctx->cinfo);
         if (!ok) {
             switch (ctx->failure) {
-                case JpegFailure::PicSize: throw EGraphicsPicSize();
+                case JpegFailure::PicSize: throw EGraphicsPicSize(PictureTooLargeText(ctx->width, ctx->height));
                 case JpegFailure::WrongColour: throw EGraphicsWrongColor();
                 case JpegFailure::Memory: throw EGraphicsMemory();
                 case JpegFailure::Aborted: throw EJpegAbort();
                 case JpegFailure::Library: {
-                    char text[64];
-                    std::snprintf(text, sizeof text, texts::kJpegError, ctx->code);
+                    // The number alone tells a user nothing: libjpeg's text follows it.
+                    char text[64 + JMSG_LENGTH_MAX];
+                    const int n = std::snprintf(text, sizeof text, texts::kJpegError, ctx->code);
+                    if (ctx->message[0] != '\0' && n > 0 && std::size_t(n) < sizeof text)
+                        std::snprintf(text + n, sizeof text - std::size_t(n), ": %s", ctx->message);
                     throw EJpegError(text);
                 }
                 default: throw EJpegError(texts::kUnknownError);

@@ -37,6 +37,7 @@ struct PngContext {
     std::uint8_t alpha[256] = {};
     std::uint32_t alphaCount = 0;  // > 0: apply palette transparency afterwards
     char comment[256] = {};        // the first non-empty text chunk before the pixels
+    std::uint32_t width = 0, height = 0;  // as the header gives them
 };
 
 void OnError(png_structp png, png_const_charp message) {
@@ -86,6 +87,8 @@ bool Decode(PngContext* ctx) {
         ctx->failure = PngFailure::ZeroSize;
         return false;
     }
+    ctx->width = width;
+    ctx->height = height;
     if (width > std::uint32_t(kMaxImageSide) || height > std::uint32_t(kMaxImageSide) ||
         std::uint64_t(width) * height > ImagePixelLimit()) {
         ctx->failure = PngFailure::PicSize;
@@ -191,7 +194,7 @@ public:
             switch (ctx.failure) {
                 case PngFailure::ReadError: throw EGraphicsException(texts::kPngReadError);
                 case PngFailure::ZeroSize: throw EGraphicsException(texts::kPngNotSupported);
-                case PngFailure::PicSize: throw EGraphicsPicSize();
+                case PngFailure::PicSize: throw EGraphicsPicSize(PictureTooLargeText(ctx.width, ctx.height));
                 case PngFailure::WrongColour: throw EGraphicsWrongColor();
                 case PngFailure::Memory: throw EGraphicsMemory();
                 case PngFailure::Aborted: throw EGraphicsAbort();

@@ -113,8 +113,13 @@ TEST(ImageLoadJpeg, NetpbmFilesAndCutFiles) {
         EXPECT_EQ(testing::LoadBytes(Bytes(good.begin(), good.begin() + std::ptrdiff_t(cut)), image),
                   kImageReaderError)
             << cut;
-        EXPECT_TRUE(LastImageError().starts_with("Fehler ") && LastImageError().ends_with(" beim Laden der Jpeg Datei"))
-            << cut << ": " << LastImageError();
+        // The number and libjpeg's text of it ("Fehler 123 beim Laden der Jpeg Datei: Premature
+        // end of JPEG file", say), not the number alone.
+        const std::string& error = LastImageError();
+        const std::size_t text = error.find(" beim Laden der Jpeg Datei: ");
+        EXPECT_TRUE(error.starts_with("Fehler ") && text != std::string::npos &&
+                    error.size() > text + std::string_view(" beim Laden der Jpeg Datei: ").size() + 5)
+            << cut << ": " << error;
     }
 }
 

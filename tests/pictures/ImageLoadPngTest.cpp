@@ -219,6 +219,29 @@ TEST(ImageLoadPng, SizesAboveTheLimitAreRefusedBeforeReading) {
     EXPECT_EQ(image.width(), 32768u);
 }
 
+// A small file that would decode to 16384 x 16384 pixels (1 GiB as the game's 32-bit pixels)
+// is refused before any pixel is decoded, saying why; the budget itself, 8192 x 8192, loads.
+TEST(ImageLoadPng, APictureBeyondTheMemoryBudgetIsRefusedBeforeDecoding) {
+    PngLayout s;
+    s.colourType = PNG_COLOR_TYPE_GRAY;
+    s.bitDepth = 1;
+    s.width = s.height = 16384;
+    s.rows.assign(16384, Bytes(16384 / 8, 0));
+    const std::string bomb = WritePng("bomb.png", s);
+    EXPECT_LT(std::filesystem::file_size(bomb), 100000u);
+    RasterImage image;
+    EXPECT_EQ(LoadImageFile(bomb, image), kImageTooLarge);
+    EXPECT_EQ(LastImageError(),
+              "Das Bild ist zu groß: 16384 x 16384 Bildpunkte, geladen werden höchstens 67108864 Bildpunkte "
+              "(256 MB)");
+    EXPECT_TRUE(image.empty());
+
+    s.width = s.height = 8192;
+    s.rows.assign(8192, Bytes(8192 / 8, 0xFF));
+    EXPECT_EQ(LoadImageFile(WritePng("budget.png", s), image), 0) << LastImageError();
+    EXPECT_EQ(image.width(), 8192u);
+}
+
 TEST(ImageLoadPng, DamagedFilesGiveTheirTexts) {
     const Bytes good = testing::ReadFile(testing::DataPath("pngsuite/basn2c08.png"));
     RasterImage image;
