@@ -6,6 +6,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QMetaObject>
+#include <dbus/dbus.h>
 #include <span>
 
 #include "game/CommandTable.h"
@@ -25,6 +26,17 @@ constexpr int kPeerCallTimeout_ms = 5000;
 constexpr int kMaxPendingPeerCalls = 16;
 // How long the bus may take to answer the request for the name.
 constexpr int kNameRequestTimeout_ms = 25000;
+
+// The bus library stops reading a connection while the messages it has received and not yet
+// freed exceed a limit (63 MiB unless set), and resumes once they are freed. The toolkit frees
+// a call's message on the window thread after handling it, so the bus library asks from there
+// for reading to resume; the toolkit cannot switch its socket watcher from a thread other than
+// its own ("QSocketNotifier: Socket notifiers cannot be enabled or disabled from another
+// thread"), and the connection would never read again: one call of 64 MiB, or a quick run of
+// large ones, made the copy deaf for good. The limit is therefore set far above the largest
+// message the bus carries (128 MiB), so that reading is never stopped in the first place; the
+// window thread refuses such texts at once, so they do not pile up.
+constexpr long kMaxUnhandledBytes = 1L << 30;
 
 // The bus daemon's own names and its answer "this connection now owns the name".
 constexpr char kDaemonService[] = "org.freedesktop.DBus";
@@ -81,6 +93,8 @@ ControlBus::ControlBus(CMainFrame& frame, const CWirbelixDoc& document, QDBusCon
       connection_(std::move(connection)),
       name_(BusNameOfProcess(QCoreApplication::applicationPid())) {
     if (!connection_.isConnected()) return;
+    if (auto* raw = static_cast<DBusConnection*>(connection_.internalPointer()))
+        dbus_connection_set_max_received_size(raw, kMaxUnhandledBytes);
     if (!connection_.registerObject(QString::fromLatin1(kBusObjectPath), this, QDBusConnection::ExportScriptableSlots))
         return;
     exported_ = true;

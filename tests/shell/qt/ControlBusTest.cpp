@@ -291,6 +291,23 @@ TEST_F(ControlBusFixture, APeerThatHoldsItsAnswerHoldsNeitherTheWindowNorOtherCa
     EXPECT_EQ(U(lost.reply()), 0u);
 }
 
+TEST_F(ControlBusFixture, ACallTooLargeForAnyTextLeavesTheDoorOpen) {
+    // Larger than the bus library's default allowance for messages received and not yet
+    // handled (63 MiB): once over it, the connection used to stop reading for good.
+    const QByteArray huge((63 << 20) + 4096, 'x');
+    static QDBusConnection client = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "huge-caller");
+    QDBusMessage call = QDBusMessage::createMethodCall(bus_->busName(), kBusObjectPath, kBusInterface, "CopyData");
+    call << kCopyDataPeerText << uint(huge.size()) << huge;
+    QDBusPendingCall pending = client.asyncCall(call, 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 90000));
+    EXPECT_FALSE(pending.reply().arguments().value(0).toBool()) << "refused: no text is that long";
+
+    // The copy still hears and answers.
+    const QDBusMessage copied = Call("CopyData", {kCopyDataPeerText, 4u, QByteArray("abc\0", 4)});
+    EXPECT_TRUE(copied.arguments().value(0).toBool()) << copied.errorMessage().toStdString();
+    EXPECT_EQ(bus_->peerText(), "abc");
+}
+
 // Runs a bus tool of the system (dbus-send, gdbus) on the tests' bus; its exit status.
 int RunTool(const QString& program, const QStringList& args) {
     QProcess tool;
