@@ -2,11 +2,13 @@
 // window; otherwise the game starts.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "shell/ConsoleCommands.h"
 #include "shell/SessionBusProbe.h"
 #include "shell/qt/CWirbelixApp.h"
 #include "shell/qt/ControlClient.h"
+#include "shell/qt/DisplayCheck.h"
 #include "shell/qt/LatencyCommand.h"
 
 namespace {
@@ -28,6 +30,12 @@ int main(int argc, char** argv) {
     }
     if (auto code = wirbelix::RunControlClient(argc, argv)) return *code;
     if (auto code = wirbelix::RunConsoleCommand(argc, argv)) return *code;
+    // Without a display Qt would abort with a hint in English.
+    if (std::string tried; !wirbelix::DisplayReachable(argc, argv, tried)) {
+        std::fprintf(stderr, "Wirbelix: Es konnte keine Anzeige geöffnet werden (versucht: %s). Das Spiel "
+                             "braucht eine grafische Sitzung (X11 oder Wayland).\n", tried.c_str());
+        return wirbelix::kExitNoDisplay;
+    }
     AvoidSilentSessionBus();
     return wirbelix::RunApplication(argc, argv);
 }
