@@ -59,6 +59,7 @@ void CWirbelixView::LoadPictures() {
         m_StepStart = user.offset;
         user.held = false;
     }
+    const bool chosen = !m_ImagePath.empty() || !m_RotorPath.empty();
     m_CustomPictures = !m_ImagePath.empty() && !m_RotorPath.empty();
     if (m_CustomPictures && !LoadOrReport(m_ImagePath, m_Background)) m_CustomPictures = 0;
     if (m_CustomPictures && !LoadOrReport(m_RotorPath, m_Rotor)) m_CustomPictures = 0;
@@ -78,15 +79,19 @@ void CWirbelixView::LoadPictures() {
     m_Rotor.Clear();
     LoadImageFile(BuiltInName(kBuiltInBackground), m_Background);
     LoadImageFile(BuiltInName(kBuiltInRotor), m_Rotor);
-    // The built-in pair is drawn and played with its own numbers; the user's wait aside, for the
-    // dialog to show and the next load to start from. Neither is written to the settings here.
-    user.held = true;
-    user.imageX = m_ImageX;
-    user.imageY = m_ImageY;
-    user.rotorX = m_RotorX;
-    user.rotorY = m_RotorY;
-    user.sections = m_StepCount(LockGameInput());
-    user.offset = m_StepStart;
+    // The built-in pair is drawn and played with its own numbers. Where the user chose pictures
+    // of his own, his numbers wait aside, for the dialog to show and the next load to start
+    // from; with none chosen the dialog shows the built-in pair's, which it draws. Neither is
+    // written to the settings here.
+    if (chosen) {
+        user.held = true;
+        user.imageX = m_ImageX;
+        user.imageY = m_ImageY;
+        user.rotorX = m_RotorX;
+        user.rotorY = m_RotorY;
+        user.sections = m_StepCount(LockGameInput());
+        user.offset = m_StepStart;
+    }
     m_ImageX = kBuiltInImageX;
     m_ImageY = kBuiltInImageY;
     m_RotorX = kBuiltInRotorX;

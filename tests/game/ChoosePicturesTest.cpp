@@ -56,12 +56,12 @@ TEST_F(ChoosePicturesTest, ConfirmedChoiceIsStoredLoadedAndLaidOutAgain) {
     ASSERT_TRUE(view.HandlesCommand(cmd::kChoosePictures));
     ASSERT_TRUE(view.OnCommand(cmd::kChoosePictures));
 
-    // The dialog saw the user's numbers (nothing stored: the defaults), not those the built-in
-    // pair was drawn with.
+    // With no pictures of his own chosen, the dialog saw the built-in pair's settings the view
+    // had.
     ASSERT_EQ(ws_.pictureRequests.size(), 1u);
-    EXPECT_EQ(ws_.pictureRequests[0].imageX, 0);
+    EXPECT_EQ(ws_.pictureRequests[0].imageX, 514);
     EXPECT_EQ(ws_.pictureRequests[0].sections, 6);
-    EXPECT_EQ(ws_.pictureRequests[0].offset, 0);
+    EXPECT_EQ(ws_.pictureRequests[0].offset, 10922);
     EXPECT_EQ(ws_.pictureRequests[0].revolutions, 5.0);
 
     EXPECT_EQ(view.m_CustomPictures, 1);
