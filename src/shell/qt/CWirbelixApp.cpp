@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 #include <QMetaObject>
 #include <memory>
@@ -42,7 +43,10 @@ int RunApplication(int argc, char** argv) {
     // match the window to its menu entry and icon by it.
     QApplication::setDesktopFileName("io.github.wirbelix.Wirbelix");
     if (QIcon icon = ApplicationIcon(); !icon.isNull()) QApplication::setWindowIcon(icon);
-    // All texts German, Qt's own as well; without the translations the game plays on.
+    // All texts German, Qt's own as well; without the translations the game plays on. Qt's
+    // dialogs write sizes, dates and file types by the default locale: German too, whatever the
+    // user's (the numbers the game reads and writes do not depend on any locale).
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const std::unique_ptr<QTranslator> german = InstallGermanTranslations();
 
     QtWindowSystem windowSystem;
