@@ -1,0 +1,112 @@
+// The real program, held at start by the box that says a stored picture cannot be loaded:
+// a termination signal ends it there as it does from the window, settings stored.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "shell/RegistryKey.h"
+#include "shell/SettingsFixture.h"
+#include "shell/SettingsStore.h"
+#include "WaitUntil.h"
+
+namespace wirbelix {
+namespace {
+
+// True once the process catches signal (its handler is installed), from /proc/<pid>/status.
+bool Catches(qint64 pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) != 0) continue;
+        unsigned long long mask = 0;
+        std::istringstream(line.substr(7)) >> std::hex >> mask;
+        return (mask >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
+// The processor time the process has used so far, in clock ticks.
+long long CpuTicks(qint64 pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(all.substr(all.rfind(')') + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stoll(field);
+        if (i == 15) stime = std::stoll(field);
+    }
+    return utime + stime;
+}
+
+using TerminationAtStart = SettingsFixture;
+
+TEST_F(TerminationAtStart, ASignalEndsTheProgramFromThePictureErrorBox) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        // Stored pictures that are no pictures: the start shows its error box and waits.
+        const std::string notAPicture = dir() + "/not-a-picture.png";
+        std::ofstream(notAPicture) << "no picture";
+        {
+            // A fresh store: only the program's own shut-down writes "StarSize".
+            SettingsStore::Shutdown();
+            std::filesystem::remove(path());
+            RegistryKey key;
+            ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE));
+            ASSERT_TRUE(key.WriteString(notAPicture, "ImagePath"));
+            ASSERT_TRUE(key.WriteString(notAPicture, "RotorPath"));
+            key.Close();
+            SettingsStore::Shutdown();
+        }
+
+        QProcess game;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("SDL_AUDIODRIVER", "dummy");
+        env.insert("WIRBELIX_SETTINGS", QString::fromStdString(path()));
+        env.insert("HOME", QString::fromStdString(dir()));
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "");
+        game.setProcessEnvironment(env);
+        game.start(QStringLiteral(WIRBELIX_BINARY_DIR "/wirbelix"), {});
+        ASSERT_TRUE(game.waitForStarted(60000));
+        const qint64 pid = game.processId();
+        ASSERT_TRUE(test::WaitUntil([&] { return Catches(pid, signal); }, 60000));
+        // The box is up when the program has stopped using the processor.
+        long long before = -1;
+        test::WaitUntil([&] {
+            const long long now = CpuTicks(pid);
+            const bool idle = now == before;
+            before = now;
+            if (!idle) QThread::msleep(200);
+            return idle;
+        }, 60000);
+
+        ::kill(static_cast<pid_t>(pid), signal);
+        const bool ended = game.waitForFinished(30000);
+        if (!ended) game.kill();
+        ASSERT_TRUE(ended) << "the box held the program";
+        EXPECT_EQ(game.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(game.exitCode(), 0);
+
+        // The whole shut-down ran: the view stored its settings, the user's paths kept.
+        SettingsStore::Shutdown();
+        RegistryKey key;
+        ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_READ));
+        std::int32_t starSize = -1;
+        EXPECT_TRUE(key.Read(&starSize, 4, "StarSize", REG_DWORD));
+        std::string image;
+        EXPECT_TRUE(key.ReadString(&image, "ImagePath"));
+        EXPECT_EQ(image, notAPicture);
+        key.Close();
+        SettingsStore::Shutdown();
+    }
+}
+
+}  // namespace
+}  // namespace wirbelix
