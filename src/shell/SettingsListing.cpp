@@ -83,28 +83,52 @@ std::string ValueText(std::uint32_t type, std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 int PrintSettings(std::FILE* out) {
-    std::string path = SettingsFilePath();
     std::string currentKey;
-    int keys = 0;
-    bool any = SettingsStore::ForEachValue(
-        [&](const SettingsStore::ValueView& v) {
-            if (v.keyPath != currentKey) {
-                currentKey = v.keyPath;
-                std::fprintf(out, "\n[%s]\n", currentKey.c_str());
-            }
-            if (v.keyOnly) return;
-            const char* type = TypeName(v.type);
-            std::string typeText = type ? type : "type " + std::to_string(v.type);
-            std::fprintf(out, "  %s = %s %s  (%zu Bytes)\n", v.name.empty() ? "(Standard)" : v.name.c_str(),
-                         typeText.c_str(), ValueText(v.type, v.bytes).c_str(), v.bytes.size());
-        },
-        &keys);
-    if (!any) {
-        std::fprintf(out, "Keine Einstellungen gespeichert (%s).\n", path.empty() ? "kein Pfad" : path.c_str());
-        return 0;
+    const SettingsStore::Listing listing = SettingsStore::ForEachValue([&](const SettingsStore::ValueView& v) {
+        if (v.keyPath != currentKey) {
+            currentKey = v.keyPath;
+            std::fprintf(out, "\n[%s]\n", currentKey.c_str());
+        }
+        if (v.keyOnly) return;
+        const char* type = TypeName(v.type);
+        std::string typeText = type ? type : "type " + std::to_string(v.type);
+        std::fprintf(out, "  %s = %s %s  (%zu Bytes)\n", v.name.empty() ? "(Standard)" : v.name.c_str(),
+                     typeText.c_str(), ValueText(v.type, v.bytes).c_str(), v.bytes.size());
+    });
+    const char* path = listing.path.c_str();
+    const char* detail = listing.detail.c_str();
+    // What the game does with a file it cannot use, said where the listing finds one.
+    const char* atStart = "Sie bleibt unverändert; das Spiel legt sie beim Start als Kopie beiseite und beginnt mit "
+                          "den Standardeinstellungen.";
+    using State = SettingsStore::Listing::State;
+    switch (listing.state) {
+        case State::kNoPath:
+            std::fprintf(out, "Keine Einstellungen gespeichert (kein Pfad: weder WIRBELIX_SETTINGS noch "
+                              "XDG_CONFIG_HOME noch HOME ist gesetzt).\n");
+            return 0;
+        case State::kMissing:
+            std::fprintf(out, "Keine Einstellungen gespeichert (%s gibt es nicht).\n", path);
+            return 0;
+        case State::kEmpty:
+            std::fprintf(out, "Einstellungsdatei %s ist leer.\n", path);
+            break;
+        case State::kValues:
+            std::fprintf(out, "\nEinstellungsdatei: %s\n", path);
+            break;
+        case State::kDamaged:
+            std::fprintf(out, "Die Einstellungsdatei %s ist beschädigt (%s). %s\n", path, detail, atStart);
+            return 1;
+        case State::kForeign:
+            std::fprintf(out, "Die Datei %s ist eine SQLite-Datenbank, aber keine Einstellungsdatei von Wirbelix "
+                              "(sie enthält die Tabellen %s). %s\n", path, detail, atStart);
+            return 1;
+        case State::kUnreadable:
+            std::fprintf(out, "Die Einstellungsdatei %s kann nicht gelesen werden (%s).\n", path, detail);
+            return 1;
     }
-    if (keys == 0) std::fprintf(out, "Einstellungsdatei %s ist leer.\n", path.c_str());
-    else std::fprintf(out, "\nEinstellungsdatei: %s\n", path.c_str());
+    if (!listing.readOnlyReason.empty())
+        std::fprintf(out, "Sie kann nur gelesen werden (%s): Änderungen können nicht gespeichert werden.\n",
+                     listing.readOnlyReason.c_str());
     return 0;
 }
 

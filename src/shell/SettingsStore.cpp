@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,8 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/TextCompare.h"
@@ -59,6 +62,11 @@ bool IsDamaged(int rc) {
     return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
 }
 
+bool IsBusy(int rc) {
+    rc &= 0xFF;
+    return rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+}
+
 // mkdir -p for the folder that holds path.
 void MakeParentDirs(const std::string& path) {
     for (std::size_t i = 1; i < path.size(); ++i) {
@@ -67,6 +75,213 @@ void MakeParentDirs(const std::string& path) {
         if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return;
     }
 }
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// A file or folder without any write permission counts as made read-only on purpose, also for
+// root, whom the system would let write; one this process may not write to is read-only too.
+bool MarkedReadOnly(const std::string& path, const struct stat& st) {
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+           (access(path.c_str(), W_OK) != 0 && errno == EACCES);
+}
+
+// Why nothing may be written to the folder of path, or empty when it may: the folder (or a
+// read-only file system) must allow the journal files beside the store.
+std::string FolderReadOnlyReason(const std::string& path) {
+    const std::string dir = FolderOf(path);
+    struct stat ds {};
+    if (stat(dir.c_str(), &ds) == 0 && MarkedReadOnly(dir, ds)) return "der Ordner " + dir + " ist schreibgeschützt";
+    struct statvfs fs {};
+    if (statvfs(dir.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0) return "der Datenträger ist schreibgeschützt";
+    return {};
+}
+
+// Why the existing store at path must only be read, or empty when it may be written.
+std::string ReadOnlyReason(const std::string& path, const struct stat& st) {
+    if (MarkedReadOnly(path, st)) return "die Datei ist schreibgeschützt";
+    return FolderReadOnlyReason(path);
+}
+
+// Why a write that SQLite refused failed, in the user's words: a full disk is named as such.
+std::string WriteFailureReason(const std::string& path, int rc, const std::string& message) {
+    struct statvfs fs {};
+    const bool full = (rc & 0xFF) == SQLITE_FULL ||
+                      (statvfs(FolderOf(path).c_str(), &fs) == 0 && (geteuid() == 0 ? fs.f_bfree : fs.f_bavail) == 0);
+    if (full) return "der Datenträger ist voll";
+    return "sie kann nicht geschrieben werden: " + message;
+}
+
+// A file: URI for path, with the characters that mean something in a URI escaped.
+std::string FileUri(const std::string& path, const char* query) {
+    std::string uri = path.starts_with('/') ? "file://" : "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c <= 0x20 || c >= 0x7F) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?" + query;
+}
+
+// Opens path for reading only, changing nothing on disk. While a write-ahead log lies beside
+// the file (a writer is at work, or ended without folding it in) the file is read through it;
+// otherwise, or when that needs files a read-only folder does not allow, the main file alone
+// is read as one that nobody changes, which makes no journal file beside it.
+int OpenForReading(const std::string& path, bool throughLog, sqlite3** db) {
+    const std::string uri = FileUri(path, throughLog ? "mode=ro" : "mode=ro&immutable=1");
+    int rc = sqlite3_open_v2(uri.c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(*db);
+        *db = nullptr;
+        return rc;
+    }
+    sqlite3_busy_timeout(*db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(*db, 1);
+    return SQLITE_OK;
+}
+
+// What a database file holds, before anything is written to it.
+enum class Contents { kStore, kFresh, kDamaged, kForeign, kError };
+struct Examination {
+    Contents contents = Contents::kError;
+    int rc = SQLITE_OK;  // kError, kDamaged: the SQLite result
+    std::string detail;  // kDamaged: what is wrong; kForeign: the tables found; kError: SQLite's text
+};
+
+// The column names of table.
+std::set<std::string> Columns(sqlite3* db, const char* table) {
+    std::set<std::string> columns;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info(?1)", -1, &stmt, nullptr) != SQLITE_OK) return columns;
+    sqlite3_bind_text(stmt, 1, table, -1, SQLITE_STATIC);
+    while (sqlite3_step(stmt) == SQLITE_ROW) columns.insert(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return columns;
+}
+
+bool HasColumns(const std::set<std::string>& found, std::initializer_list<const char*> wanted) {
+    for (const char* column : wanted)
+        if (!found.contains(column)) return false;
+    return true;
+}
+
+// Checks the file's structure (a truncated or overwritten file fails here rather than in the
+// middle of a later read) and that its tables are the store's: none yet (a new or empty file),
+// or both with their columns. A database of another program is foreign.
+Examination Examine(sqlite3* db) {
+    Examination e;
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(check);
+    std::string verdict = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : "";
+    const std::string message = sqlite3_errmsg(db);
+    sqlite3_finalize(check);
+    if (rc == SQLITE_ROW && verdict != "ok") {
+        e.contents = Contents::kDamaged;
+        e.rc = SQLITE_CORRUPT;
+        e.detail = "die Datenbank ist in sich fehlerhaft: " + verdict.substr(0, verdict.find('\n'));
+        return e;
+    }
+    if (rc != SQLITE_ROW) {
+        e.rc = rc;
+        if (IsDamaged(rc)) {
+            e.contents = Contents::kDamaged;
+            e.detail = (rc & 0xFF) == SQLITE_NOTADB ? "sie ist keine SQLite-Datenbank"
+                                                    : "die Datenbank ist in sich fehlerhaft: " + message;
+        } else {
+            e.detail = message;
+        }
+        return e;
+    }
+
+    std::vector<std::string> tables;
+    sqlite3_stmt* list = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                                "ESCAPE '\\' ORDER BY name", -1, &list, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(list)) == SQLITE_ROW) tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+    }
+    sqlite3_finalize(list);
+    if (rc != SQLITE_DONE) {
+        e.rc = rc;
+        e.detail = sqlite3_errmsg(db);
+        if (IsDamaged(rc)) e.contents = Contents::kDamaged;
+        return e;
+    }
+    if (tables.empty()) {
+        e.contents = Contents::kFresh;
+        return e;
+    }
+    if (HasColumns(Columns(db, "keys"), {"id", "parent", "name", "folded"}) &&
+        HasColumns(Columns(db, "vals"), {"key", "name", "folded", "type", "data"})) {
+        e.contents = Contents::kStore;
+        return e;
+    }
+    e.contents = Contents::kForeign;
+    for (std::size_t i = 0; i < tables.size() && i < 8; ++i) e.detail += (i ? ", " : "") + tables[i];
+    if (tables.size() > 8) e.detail += ", …";
+    return e;
+}
+
+// The German texts of what opening the store found and the user must hear of.
+std::string KeptCopyText(const std::string& path, const Examination& e, const std::string& copy) {
+    const std::string what = e.contents == Contents::kForeign
+                                 ? "Die Datei " + path + " ist keine Einstellungsdatei von Wirbelix (sie enthält die Tabellen " +
+                                       e.detail + ")."
+                                 : "Die Einstellungsdatei " + path + " ist beschädigt (" + e.detail + ").";
+    return what + " Sie ist unverändert aufbewahrt als " + copy +
+           ". Wirbelix beginnt mit den Standardeinstellungen in einer neuen Einstellungsdatei.";
+}
+
+std::string StuckText(const std::string& path, const Examination& e, const std::string& why) {
+    const std::string what = e.contents == Contents::kForeign
+                                 ? "Die Datei " + path + " ist keine Einstellungsdatei von Wirbelix (sie enthält die Tabellen " +
+                                       e.detail + ")"
+                                 : "Die Einstellungsdatei " + path + " ist beschädigt (" + e.detail + ")";
+    return what + " und konnte nicht beiseitegelegt werden (" + why +
+           "). Es gelten die Standardeinstellungen; Änderungen können nicht gespeichert werden.";
+}
+
+std::string ReadOnlyText(const std::string& path, const std::string& why) {
+    return "Die Einstellungsdatei " + path + " kann nur gelesen werden (" + why +
+           "). Die gespeicherten Einstellungen gelten, aber Änderungen können nicht gespeichert werden.";
+}
+
+std::string UnusableText(const std::string& path, const std::string& why) {
+    return "Die Einstellungsdatei " + path + " kann nicht geöffnet werden (" + why +
+           "). Es gelten die Standardeinstellungen; Änderungen können nicht gespeichert werden.";
+}
+
+// What the user must hear of: each text once per process (an unusable store is tried again at
+// every access), kept until the program's start takes them to show.
+class Warnings {
+public:
+    void Add(const std::string& text) {
+        if (!said_.insert(text).second) return;
+        pending_.push_back(text);
+        std::fprintf(stderr, "Wirbelix: %s\n", text.c_str());
+    }
+    std::vector<std::string> Take() { return std::exchange(pending_, {}); }
+    void Clear() {
+        pending_.clear();
+        said_.clear();
+    }
+
+private:
+    std::vector<std::string> pending_;
+    std::set<std::string> said_;
+};
+
+Warnings g_warnings;
 
 class Connection {
 public:
@@ -129,67 +344,112 @@ public:
 private:
     bool OpenFile(bool allowMoveAside) {
         struct stat st {};
-        bool exists = stat(path_.c_str(), &st) == 0;
-        if (exists && !S_ISREG(st.st_mode)) return false;  // a directory or device: leave it alone
-        if (!exists) MakeParentDirs(path_);
-
-        // A file without any write permission is one the user has made read-only on purpose:
-        // it is opened read-only even when the system would let this process write (root).
-        const bool markedReadOnly = exists && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-        int rc = SQLITE_CANTOPEN;
-        if (!markedReadOnly) {
-            rc = sqlite3_open_v2(path_.c_str(), &db_,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+        const bool exists = stat(path_.c_str(), &st) == 0;
+        if (exists && !S_ISREG(st.st_mode)) {  // a directory or device: leave it alone
+            g_warnings.Add(UnusableText(path_, "sie ist keine gewöhnliche Datei"));
+            return false;
         }
-        if (rc != SQLITE_OK) {
-            sqlite3_close_v2(db_);
-            db_ = nullptr;
-            rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
-            if (rc != SQLITE_OK) {
-                sqlite3_close_v2(db_);
-                db_ = nullptr;
+        std::string readOnly;
+        if (exists) {
+            readOnly = ReadOnlyReason(path_, st);
+        } else {
+            MakeParentDirs(path_);
+            if (std::string why = FolderReadOnlyReason(path_); !why.empty()) {
+                g_warnings.Add(UnusableText(path_, "sie fehlt, und " + why));
                 return false;
             }
-            readOnly_ = true;
+        }
+        if (readOnly.empty()) {
+            const Outcome outcome = OpenWritable(allowMoveAside, &readOnly);
+            if (outcome != Outcome::kReadOnly) return outcome == Outcome::kOpen;
+            if (!exists && access(path_.c_str(), F_OK) != 0) {
+                g_warnings.Add(UnusableText(path_, readOnly));
+                return false;
+            }
+        }
+        return OpenReadOnly(allowMoveAside, readOnly);
+    }
+
+    enum class Outcome { kOpen, kFailed, kReadOnly };
+
+    // Opens the store for reading and writing. kReadOnly (with the reason in *why) when the
+    // file can be read but not written, for the caller to open it read-only instead.
+    Outcome OpenWritable(bool allowMoveAside, std::string* why) {
+        int rc = sqlite3_open_v2(path_.c_str(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            *why = WriteFailureReason(path_, rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+            Close();
+            return Outcome::kReadOnly;
         }
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
         sqlite3_extended_result_codes(db_, 1);
 
-        rc = Prepare();
-        if (rc == SQLITE_OK) return true;
-        bool damaged = IsDamaged(rc);
-        Close();
-        if (damaged && allowMoveAside && MoveAside()) return OpenFile(/*allowMoveAside=*/false);
-        return false;
-    }
-
-    // Checks the file and sets up the schema. Returns an SQLite result code.
-    int Prepare() {
-        int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK && IsDamaged(rc)) return rc;
-        sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-
-        // A cheap structural check: a truncated or overwritten file fails here rather than
-        // somewhere in the middle of a later read.
-        sqlite3_stmt* check = nullptr;
-        rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
-        if (rc != SQLITE_OK) return rc;
-        rc = sqlite3_step(check);
-        bool ok = rc == SQLITE_ROW &&
-                  std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
-        sqlite3_finalize(check);
-        if (!ok) return rc == SQLITE_ROW ? SQLITE_CORRUPT : rc;
-
-        if (!readOnly_) {
-            rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
-            if (rc != SQLITE_OK) return rc;
+        // Examined before anything is written, so that a file kept aside is the one found.
+        const Examination e = Examine(db_);
+        if (e.contents == Contents::kDamaged || e.contents == Contents::kForeign) {
+            Close();
+            return KeepAside(e, allowMoveAside) ? Outcome::kOpen : Outcome::kFailed;
         }
-        return SQLITE_OK;
+        if (e.contents == Contents::kError) {
+            rc = e.rc;
+        } else {
+            rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK && e.contents == Contents::kFresh)
+                rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) return Outcome::kOpen;
+        }
+        *why = WriteFailureReason(path_, rc, sqlite3_errmsg(db_));
+        Close();
+        // Another program's lock passes: the next access tries again.
+        return IsBusy(rc) ? Outcome::kFailed : Outcome::kReadOnly;
     }
 
-    bool MoveAside() {
+    // Opens the store for reading only: every write is refused. why says why, to the user once.
+    bool OpenReadOnly(bool allowMoveAside, const std::string& why) {
+        Examination e;
+        for (bool throughLog : {true, false}) {
+            if (throughLog && !Exists(path_ + "-wal")) continue;
+            if (OpenForReading(path_, throughLog, &db_) != SQLITE_OK) continue;
+            e = Examine(db_);
+            if (e.contents != Contents::kError) break;
+            Close();
+        }
+        if (e.contents == Contents::kDamaged || e.contents == Contents::kForeign) {
+            Close();
+            return KeepAside(e, allowMoveAside);
+        }
+        if (!db_) {
+            if (!IsBusy(e.rc)) g_warnings.Add(UnusableText(path_, e.detail.empty() ? why : e.detail));
+            return false;
+        }
+        readOnly_ = true;
+        g_warnings.Add(ReadOnlyText(path_, why));
+        return true;
+    }
+
+    // A damaged or foreign file is renamed aside, kept as it is, and a new store takes its
+    // place; when it cannot be renamed, the store stays unusable and callers keep defaults.
+    bool KeepAside(const Examination& e, bool allowMoveAside) {
+        std::string copy;
+        if (!allowMoveAside) {
+            g_warnings.Add(StuckText(path_, e, "die neue Datei ist ebenso unbrauchbar"));
+            return false;
+        }
+        if (std::string why = FolderReadOnlyReason(path_); !why.empty()) {
+            g_warnings.Add(StuckText(path_, e, why));
+            return false;
+        }
+        if (!MoveAside(&copy)) {
+            g_warnings.Add(StuckText(path_, e, std::strerror(errno)));
+            return false;
+        }
+        g_warnings.Add(KeptCopyText(path_, e, copy));
+        return OpenFile(/*allowMoveAside=*/false);
+    }
+
+    bool MoveAside(std::string* copy) {
         std::time_t now = std::time(nullptr);
         std::tm tm{};
         localtime_r(&now, &tm);
@@ -204,6 +464,7 @@ private:
             std::string from = path_ + suffix;
             if (access(from.c_str(), F_OK) == 0) std::rename(from.c_str(), (target + suffix).c_str());
         }
+        *copy = target;
         return true;
     }
 
@@ -402,24 +663,79 @@ int SetValue(KeyHandle key, std::string_view name, std::uint32_t type,
     return err;
 }
 
-bool ForEachValue(const std::function<void(const ValueView&)>& visit, int* keyCount) {
-    std::lock_guard lock(g_mutex);
-    std::string path = SettingsFilePath();
-    if (keyCount) *keyCount = 0;
-    if (path.empty() || access(path.c_str(), F_OK) != 0) return false;
-    if (g_connection.Ensure(/*mayCreate=*/false) != kErrorSuccess) return false;
+Listing ForEachValue(const std::function<void(const ValueView&)>& visit) {
+    Listing listing;
+    listing.path = SettingsFilePath();
+    const std::string& path = listing.path;
+    if (path.empty()) {
+        listing.state = Listing::State::kNoPath;
+        return listing;
+    }
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        listing.state = errno == ENOENT ? Listing::State::kMissing : Listing::State::kUnreadable;
+        listing.detail = std::strerror(errno);
+        return listing;
+    }
+    listing.state = Listing::State::kUnreadable;
+    if (!S_ISREG(st.st_mode)) {
+        listing.detail = "sie ist keine gewöhnliche Datei";
+        return listing;
+    }
+    if (access(path.c_str(), R_OK) != 0) {
+        listing.detail = std::strerror(errno);
+        return listing;
+    }
+
+    // A connection of its own that only reads: the listing never moves, repairs or writes
+    // anything, also for a damaged file.
+    sqlite3* db = nullptr;
+    Examination e;
+    for (bool throughLog : {true, false}) {
+        if (throughLog && !Exists(path + "-wal")) continue;
+        if (OpenForReading(path, throughLog, &db) != SQLITE_OK) continue;
+        e = Examine(db);
+        if (e.contents != Contents::kError) break;
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+    struct Closer {
+        sqlite3*& db;
+        ~Closer() { sqlite3_close_v2(db); }
+    } closer{db};
+    listing.detail = e.detail;
+    switch (e.contents) {
+        case Contents::kDamaged: listing.state = Listing::State::kDamaged; return listing;
+        case Contents::kForeign: listing.state = Listing::State::kForeign; return listing;
+        case Contents::kError:
+            if (IsBusy(e.rc)) listing.detail = "sie ist von einem anderen Programm gesperrt";
+            else if (listing.detail.empty()) listing.detail = "SQLite kann sie nicht öffnen";
+            return listing;
+        case Contents::kFresh: listing.state = Listing::State::kEmpty; break;
+        case Contents::kStore: break;
+    }
+    listing.readOnlyReason = ReadOnlyReason(path, st);
+    if (e.contents == Contents::kFresh) return listing;
 
     struct KeyRow {
         std::int64_t parent;
         std::string name;
     };
     std::map<std::int64_t, KeyRow> keys;
-    sqlite3_stmt* all = g_connection.Statement("SELECT id, parent, name FROM keys");
-    if (!all) return false;
-    while (sqlite3_step(all) == SQLITE_ROW)
-        keys[sqlite3_column_int64(all, 0)] = {sqlite3_column_int64(all, 1),
-                                             reinterpret_cast<const char*>(sqlite3_column_text(all, 2))};
-    sqlite3_reset(all);
+    sqlite3_stmt* all = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT id, parent, name FROM keys", -1, &all, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(all, 2));
+            keys[sqlite3_column_int64(all, 0)] = {sqlite3_column_int64(all, 1), name ? name : ""};
+        }
+    }
+    sqlite3_finalize(all);
+    if (rc != SQLITE_DONE) {
+        listing.state = IsDamaged(rc) ? Listing::State::kDamaged : Listing::State::kUnreadable;
+        listing.detail = sqlite3_errmsg(db);
+        return listing;
+    }
 
     // Full paths, guarded against a cycle in a hand-edited file.
     std::map<std::string, std::int64_t> byPath;
@@ -434,10 +750,16 @@ bool ForEachValue(const std::function<void(const ValueView&)>& visit, int* keyCo
         }
         byPath[full] = id;
     }
-    if (keyCount) *keyCount = static_cast<int>(byPath.size());
+    listing.keyCount = static_cast<int>(byPath.size());
+    listing.state = byPath.empty() ? Listing::State::kEmpty : Listing::State::kValues;
 
-    sqlite3_stmt* values = g_connection.Statement("SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY folded");
-    if (!values) return false;
+    sqlite3_stmt* values = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY folded", -1, &values,
+                           nullptr) != SQLITE_OK) {
+        listing.state = Listing::State::kUnreadable;
+        listing.detail = sqlite3_errmsg(db);
+        return listing;
+    }
     for (const auto& [full, id] : byPath) {
         sqlite3_reset(values);
         sqlite3_bind_int64(values, 1, id);
@@ -446,19 +768,25 @@ bool ForEachValue(const std::function<void(const ValueView&)>& visit, int* keyCo
             any = true;
             const auto* blob = static_cast<const std::uint8_t*>(sqlite3_column_blob(values, 2));
             auto n = static_cast<std::size_t>(sqlite3_column_bytes(values, 2));
-            visit({full, reinterpret_cast<const char*>(sqlite3_column_text(values, 0)),
-                   static_cast<std::uint32_t>(sqlite3_column_int64(values, 1)),
+            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(values, 0));
+            visit({full, name ? name : "", static_cast<std::uint32_t>(sqlite3_column_int64(values, 1)),
                    std::span<const std::uint8_t>(blob, blob ? n : 0), false});
         }
         if (!any) visit({full, {}, REG_NONE, {}, true});  // a key without values is listed too
     }
-    sqlite3_reset(values);
-    return true;
+    sqlite3_finalize(values);
+    return listing;
+}
+
+std::vector<std::string> TakeWarnings() {
+    std::lock_guard lock(g_mutex);
+    return g_warnings.Take();
 }
 
 void Shutdown() {
     std::lock_guard lock(g_mutex);
     g_connection.Close();
+    g_warnings.Clear();
 }
 
 }  // namespace SettingsStore

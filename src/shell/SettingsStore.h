@@ -11,12 +11,15 @@
 // the lock is gone) instead of failing at once, and a setting it could not store is named on
 // stderr.
 //
-// A file that is not a readable database (garbage, truncated, damaged) is renamed to
-// "<file>.damaged-<YYYYMMDD-HHMMSS>" and a new, empty store takes its place, so the user's
-// program keeps its defaults and can store settings again while the old file stays for
-// inspection. A file that cannot be opened at all (a directory, no permission) is left alone:
-// every operation then fails and callers keep their defaults. A file without any write
-// permission is opened read-only, also by root: reads work and every write is refused.
+// A file that is not a readable database (garbage, truncated, damaged) or a database of another
+// program is renamed to "<file>.damaged-<YYYYMMDD-HHMMSS>", unchanged, and a new, empty store
+// takes its place, so the program keeps its defaults and can store settings again while the old
+// file stays for inspection. A store that can be read but not written (the file or its folder
+// without write permission, also for root, a read-only file system, a full disk) is opened
+// read-only: the stored values are read and every write is refused. A file that cannot be
+// opened at all (a directory, no permission to read) is left alone: every operation then fails
+// and callers keep their defaults. Each of these is said once, in German, on stderr and to the
+// program's start (TakeWarnings), which shows it to the user.
 //
 // Results are the system error codes of the registry interface: 0 success,
 // kErrorFileNotFound for a missing key or value, kErrorAccessDenied when the file is
@@ -31,6 +34,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wirbelix {
 
@@ -88,8 +92,26 @@ int QueryValue(KeyHandle key, std::string_view name, std::uint32_t* type, std::u
 int SetValue(KeyHandle key, std::string_view name, std::uint32_t type,
              std::span<const std::uint8_t> bytes);
 
-// Calls visit for every value in the store, ordered by key path and value name. Does not create
-// the file. Returns false when the file does not exist or cannot be read.
+// What a reading of the whole store found.
+struct Listing {
+    enum class State {
+        kNoPath,      // no settings path: neither WIRBELIX_SETTINGS, XDG_CONFIG_HOME nor HOME is set
+        kMissing,     // there is no file
+        kEmpty,       // a store (or an empty file) without keys
+        kValues,      // a store with keys: each was visited
+        kDamaged,     // not a readable database; detail says what is wrong
+        kForeign,     // a database without the store's tables; detail names its tables
+        kUnreadable,  // cannot be read (not a file, no permission, locked); detail says why
+    };
+    State state = State::kMissing;
+    std::string path;
+    std::string detail;
+    std::string readOnlyReason;  // kEmpty, kValues: why changes cannot be stored; empty when they can
+    int keyCount = 0;
+};
+
+// Calls visit for every value in the store, ordered by key path and value name. Only reads:
+// never creates, moves or changes a file, also not a damaged one (it is reported).
 struct ValueView {
     std::string keyPath;  // from its root, e.g. "HKEY_CURRENT_USER\Software\Kivo\Wirbelix"
     std::string name;
@@ -97,10 +119,14 @@ struct ValueView {
     std::span<const std::uint8_t> bytes;
     bool keyOnly;  // a key without values: name, type and bytes are empty
 };
-bool ForEachValue(const std::function<void(const ValueView&)>& visit, int* keyCount = nullptr);
+Listing ForEachValue(const std::function<void(const ValueView&)>& visit);
 
-// Closes the connection; the next operation opens the file named by the environment again.
-// For tests that switch files, and at program end.
+// The German warnings about the store that opening it produced since the last call (a damaged
+// file kept aside, a store that can only be read, one that cannot be used), each once.
+std::vector<std::string> TakeWarnings();
+
+// Closes the connection and forgets the warnings; the next operation opens the file named by
+// the environment again. For tests that switch files, and at program end.
 void Shutdown();
 
 }  // namespace SettingsStore

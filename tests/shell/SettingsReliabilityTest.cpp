@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -333,6 +335,177 @@ TEST_F(SettingsReliabilityTest, FileWithoutWritePermissionIsReadButNeverWritten)
     for (const auto& entry : std::filesystem::directory_iterator(dir()))
         EXPECT_EQ(entry.path().string().find(".damaged-"), std::string::npos) << entry.path();
     chmod(path().c_str(), 0600);
+}
+
+
+// Every file in folder with its bytes.
+std::map<std::string, std::string> FolderContents(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = FileBytes(entry.path().string());
+    return files;
+}
+
+// A real SQLite database of another program (or an older layout), made without the store.
+std::string ForeignDatabase(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return FileBytes(path);
+}
+
+// A file the store cannot use, found as the program starts (the frame reads its settings with
+// REG_MODE_CREATE): it is kept aside unchanged, the defaults apply, one German warning names
+// the copy, and the new store keeps what is written from then on.
+TEST_F(SettingsReliabilityTest, AnUnusableFileIsKeptAsideUnchangedAndNamedInOneWarning) {
+    const struct {
+        const char* what;
+        std::function<std::string(const std::string&)> make;
+        const char* said;
+    } cases[] = {
+        {"garbage", [](const std::string& p) { WriteFile(p, std::string(5000, '\x5A')); return FileBytes(p); },
+         "ist beschädigt (sie ist keine SQLite-Datenbank)"},
+        {"another program's database",
+         [](const std::string& p) {
+             return ForeignDatabase(p, "CREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT);"
+                                       "INSERT INTO notes(text) VALUES('Einkauf');");
+         },
+         "ist keine Einstellungsdatei von Wirbelix (sie enthält die Tabellen notes)"},
+        {"a keys table of another layout",
+         [](const std::string& p) { return ForeignDatabase(p, "CREATE TABLE keys(path TEXT, value BLOB);"); },
+         "ist keine Einstellungsdatei von Wirbelix (sie enthält die Tabellen keys)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingsStore::Shutdown();
+        for (const auto& entry : std::filesystem::directory_iterator(dir())) std::filesystem::remove(entry.path());
+        const std::string before = c.make(path());
+
+        std::int32_t v = 77;
+        {
+            RegistryKey key;
+            ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE));
+            EXPECT_FALSE(key.Read(&v, 4, "StarSize", REG_DWORD));
+            EXPECT_EQ(v, 77);
+            v = 3;
+            EXPECT_TRUE(key.Write(&v, 4, "StarSize", REG_DWORD));
+        }
+        std::vector<std::string> copies;
+        for (const auto& [name, bytes] : FolderContents(dir()))
+            if (name.starts_with("settings.sqlite.damaged-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
+                copies.push_back(dir() + "/" + name);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(FileBytes(copies[0]), before) << "the copy is the file as it was found";
+
+        const std::vector<std::string> warnings = SettingsStore::TakeWarnings();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(c.said), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("aufbewahrt als " + copies[0] + "."), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("Standardeinstellungen"), std::string::npos) << warnings[0];
+        EXPECT_TRUE(SettingsStore::TakeWarnings().empty()) << "said once";
+
+        SettingsStore::Shutdown();
+        v = 0;
+        RegistryKey key;
+        ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_READ));
+        EXPECT_TRUE(key.Read(&v, 4, "StarSize", REG_DWORD));
+        EXPECT_EQ(v, 3);
+        EXPECT_TRUE(SettingsStore::TakeWarnings().empty()) << "the new store is sound";
+    }
+}
+
+// A folder without write permission (a mode bit that binds root as well as users): the stored
+// values are read and used, nothing is written or made in the folder, and the warning says
+// that changes cannot be kept.
+TEST_F(SettingsReliabilityTest, AReadOnlyFolderIsReadAndTheWarningSaysChangesCannotBeKept) {
+    {
+        RegistryKey writer;
+        ASSERT_TRUE(writer.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE));
+        ASSERT_TRUE(writer.OpenSubKey("Settings", false));
+        std::int32_t v = 4;
+        ASSERT_TRUE(writer.Write(&v, 4, "StarSize", REG_DWORD));
+    }
+    SettingsStore::Shutdown();  // folds the log into the file and removes it
+    ASSERT_EQ(chmod(dir().c_str(), 0555), 0);
+    const auto before = FolderContents(dir());
+
+    std::int32_t v = 0;
+    {
+        RegistryKey key;
+        ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE)) << key.LastError;
+        ASSERT_TRUE(key.OpenSubKey("Settings", false)) << key.LastError;
+        EXPECT_TRUE(key.Read(&v, 4, "StarSize", REG_DWORD)) << key.LastError;
+        EXPECT_EQ(v, 4);
+        std::int32_t changed = 9;
+        EXPECT_FALSE(key.Write(&changed, 4, "StarSize", REG_DWORD));
+        EXPECT_FALSE(key.OpenSubKey("New", false));
+    }
+    const std::vector<std::string> warnings = SettingsStore::TakeWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "Die Einstellungsdatei " + path() + " kann nur gelesen werden (der Ordner " + dir() +
+                               " ist schreibgeschützt). Die gespeicherten Einstellungen gelten, aber Änderungen "
+                               "können nicht gespeichert werden.");
+    SettingsStore::Shutdown();
+    EXPECT_TRUE(FolderContents(dir()) == before) << "the folder was changed";
+    chmod(dir().c_str(), 0700);
+}
+
+// The same on a real read-only file system and on a full disk, each a small file system of its
+// own (needs the right to mount, which a test run as root in a container may lack).
+TEST_F(SettingsReliabilityTest, AReadOnlyFileSystemAndAFullDiskAreReadAndSaid) {
+    const std::string mountPoint = dir() + "/mnt";
+    ASSERT_EQ(mkdir(mountPoint.c_str(), 0700), 0);
+    if (std::system(("mount -t tmpfs -o size=256k tmpfs " + mountPoint + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a file system here";
+    struct Unmount {
+        std::string at;
+        ~Unmount() {
+            SettingsStore::Shutdown();
+            if (std::system(("umount " + at).c_str()) != 0) ADD_FAILURE() << "still mounted: " << at;
+        }
+    } unmount{mountPoint};
+    const std::string store = mountPoint + "/settings.sqlite";
+    setenv("WIRBELIX_SETTINGS", store.c_str(), 1);
+    const struct {
+        const char* what;
+        const char* remount;  // made after the values were stored
+        const char* reason;
+    } cases[] = {
+        {"read-only file system", "mount -o remount,ro ", "der Datenträger ist schreibgeschützt"},
+        {"full disk", nullptr, "der Datenträger ist voll"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            RegistryKey writer;
+            ASSERT_TRUE(writer.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE));
+            std::int32_t v = 6;
+            ASSERT_TRUE(writer.Write(&v, 4, "StarSize", REG_DWORD));
+        }
+        SettingsStore::Shutdown();
+        if (c.remount) {
+            ASSERT_EQ(std::system((c.remount + mountPoint).c_str()), 0);
+        } else {
+            std::ofstream filler(mountPoint + "/filler", std::ios::binary);
+            const std::string block(4096, 'f');
+            while (filler.write(block.data(), block.size())) {
+            }
+        }
+        std::int32_t v = 0;
+        RegistryKey key;
+        ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE)) << key.LastError;
+        EXPECT_TRUE(key.Read(&v, 4, "StarSize", REG_DWORD)) << key.LastError;
+        EXPECT_EQ(v, 6);
+        const std::vector<std::string> warnings = SettingsStore::TakeWarnings();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("kann nur gelesen werden (" + std::string(c.reason) + ")"), std::string::npos)
+            << warnings[0];
+        SettingsStore::Shutdown();
+        if (c.remount) {
+            ASSERT_EQ(std::system(("mount -o remount,rw " + mountPoint).c_str()), 0);
+        }
+    }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "platform/qt/QtWindowSystem.h"
 #include "shell/MainMenu.h"
 #include "shell/RegistryKey.h"
+#include "shell/SettingsWarning.h"
 #include "shell/qt/AboutDialog.h"
 #include "shell/qt/KeyAssignmentDialog.h"
 #include "shell/qt/QtWindowPlacement.h"
@@ -153,6 +154,9 @@ CMainFrame::CMainFrame(QtWindowSystem& windowSystem, QWidget* parent)
     // is fitted into the screen.
     resize(1024, 768);
     RestoreWindowPlacement(this);
+    // What the settings store found as the frame and the view read it (a damaged file kept
+    // aside, changes that cannot be kept), said once as the picture errors are.
+    ShowSettingsWarning();
     // The player keys reach the game wherever in this window they arrive.
     QCoreApplication::instance()->installEventFilter(this);
 }
