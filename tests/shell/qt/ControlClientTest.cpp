@@ -11,16 +11,15 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "shell/FrameMessages.h"
 #include "shell/RegistryKey.h"
 #include "shell/SettingsStore.h"
-#include "shell/qt/ControlBus.h"
 #include "shell/SilentSocket.h"
+#include "shell/qt/ControlBus.h"
 #include "shell/qt/PrivateSessionBus.h"
+#include "shell/qt/ProcessStatus.h"
 #include "WaitUntil.h"
 
 namespace wirbelix {
@@ -166,19 +165,6 @@ TEST(ControlClient, FindsTellsAndEndsTwoRunningCopies) {
     EXPECT_TRUE(none.err.contains("Es läuft kein Wirbelix")) << none.err.toStdString();
 }
 
-// True once the process catches signal (its handler is installed), from /proc/<pid>/status.
-bool Catches(qint64 pid, int signal) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigCgt:", 0) != 0) continue;
-        unsigned long long mask = 0;
-        std::istringstream(line.substr(7)) >> std::hex >> mask;
-        return (mask >> (signal - 1)) & 1;
-    }
-    return false;
-}
-
 TEST(ControlClient, ABusThatNeverAnswersHoldsNeitherTheClientNorTheGame) {
     test::SilentSocket silent;
     ASSERT_FALSE(silent.address().empty());
@@ -197,7 +183,7 @@ TEST(ControlClient, ABusThatNeverAnswersHoldsNeitherTheClientNorTheGame) {
     game.setProcessEnvironment(env);
     game.start(kProgram, {});
     ASSERT_TRUE(game.waitForStarted(60000));
-    ASSERT_TRUE(test::WaitUntil([&] { return Catches(game.processId(), SIGTERM); }, 60000));
+    ASSERT_TRUE(test::WaitUntil([&] { return test::Catches(game.processId(), SIGTERM); }, 60000));
     ::kill(static_cast<pid_t>(game.processId()), SIGTERM);
     const bool ended = game.waitForFinished(20000);
     if (!ended) game.kill();

@@ -7,43 +7,16 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "shell/RegistryKey.h"
 #include "shell/SettingsFixture.h"
 #include "shell/SettingsStore.h"
+#include "shell/qt/ProcessStatus.h"
 #include "WaitUntil.h"
 
 namespace wirbelix {
 namespace {
-
-// True once the process catches signal (its handler is installed), from /proc/<pid>/status.
-bool Catches(qint64 pid, int signal) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigCgt:", 0) != 0) continue;
-        unsigned long long mask = 0;
-        std::istringstream(line.substr(7)) >> std::hex >> mask;
-        return (mask >> (signal - 1)) & 1;
-    }
-    return false;
-}
-
-// The processor time the process has used so far, in clock ticks.
-long long CpuTicks(qint64 pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(all.substr(all.rfind(')') + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) utime = std::stoll(field);
-        if (i == 15) stime = std::stoll(field);
-    }
-    return utime + stime;
-}
 
 using TerminationAtStart = SettingsFixture;
 
@@ -76,11 +49,11 @@ TEST_F(TerminationAtStart, ASignalEndsTheProgramFromThePictureErrorBox) {
         game.start(QStringLiteral(WIRBELIX_BINARY_DIR "/wirbelix"), {});
         ASSERT_TRUE(game.waitForStarted(60000));
         const qint64 pid = game.processId();
-        ASSERT_TRUE(test::WaitUntil([&] { return Catches(pid, signal); }, 60000));
+        ASSERT_TRUE(test::WaitUntil([&] { return test::Catches(pid, signal); }, 60000));
         // The box is up when the program has stopped using the processor.
         long long before = -1;
         test::WaitUntil([&] {
-            const long long now = CpuTicks(pid);
+            const long long now = test::CpuTicks(pid);
             const bool idle = now == before;
             before = now;
             if (!idle) QThread::msleep(200);
