@@ -182,9 +182,13 @@ protected:
             pressed = Fake(XK_F7, true);
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
             bool busySent = false;
+            bool charging = false;
             while (std::chrono::steady_clock::now() < until) {
+                // Once the charge has begun (however late the window thread got to the press),
+                // it must last until the key goes up.
                 const int state = g_spinState.load();
-                if (GetTickCount() - pressed > 200 && state != Charging1) early = true;
+                if (state == Charging1) charging = true;
+                else if (charging) early = true;
                 if (windowBusyAtRelease && !busySent && until - std::chrono::steady_clock::now() < std::chrono::milliseconds(60)) {
                     busySent = true;
                     QMetaObject::invokeMethod(frame_.get(), [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); },
