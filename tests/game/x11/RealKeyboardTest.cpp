@@ -248,6 +248,9 @@ int main(int argc, char** argv) {
     setenv("DISPLAY", server.display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     unsetenv("WAYLAND_DISPLAY");
+    // No session bus: the keys need none, the desktop's is never touched, and none is started
+    // for this X display (the bus library would launch one for a display without a bus).
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/wirbelix-tests-no-bus", 1);
     int qtArgc = 1;
     char name[] = "wirbelix_x11_tests";
     char* qtArgv[] = {name, nullptr};
