@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QtGui/qguiapplication_platform.h>
-#include <QMetaObject>
 #include <QTest>
 #include <atomic>
 #include <chrono>
@@ -28,6 +27,7 @@
 #include "game/qt/QtGameView.h"
 #include "platform/TickCount.h"
 #include "platform/qt/QtWindowSystem.h"
+#include "platform/qt/QueuedCall.h"
 #include "shell/SettingsFixture.h"
 #include "shell/qt/CMainFrame.h"
 
@@ -191,8 +191,7 @@ protected:
                 else if (charging) early = true;
                 if (windowBusyAtRelease && !busySent && until - std::chrono::steady_clock::now() < std::chrono::milliseconds(60)) {
                     busySent = true;
-                    QMetaObject::invokeMethod(frame_.get(), [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); },
-                                              Qt::QueuedConnection);
+                    QueuedCall(frame_.get(), [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); });
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
