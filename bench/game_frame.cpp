@@ -130,7 +130,7 @@ const LargePictures& Pictures() {
     return files;
 }
 
-void StoreInt(RegistryKey& key, const char* name, std::int32_t v) { key.Write(&v, sizeof v, name, REG_DWORD); }
+void StoreInt(RegistryKey& key, const char* name, std::int32_t v) { key.WriteDword(v, name); }
 
 // A view as the program has it after its window appeared at the case's size: settings in a
 // fresh file, created (remote thread, silent sound output), sized, one frame drawn.

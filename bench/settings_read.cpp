@@ -17,7 +17,7 @@ void FillStore() {
     key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE);
     std::int32_t v = 1;
     for (const char* name : {"StarSize", "ComPort", "ImageX", "ImageY", "RotorX", "RotorY", "StepStart", "StepCount"})
-        key.Write(&v, 4, name, REG_DWORD);
+        key.WriteDword(v, name);
     key.WriteString("/home/user/Bilder/hintergrund.png", "ImagePath");
     key.WriteString("/home/user/Bilder/zeiger.png", "RotorPath");
     key.WriteDouble(5.0, "TurnCount");
@@ -51,7 +51,7 @@ void BM_ReadGameSettings(benchmark::State& state) {
         key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE);
         std::int32_t v[8];
         const char* names[] = {"StarSize", "ComPort", "ImageX", "ImageY", "RotorX", "RotorY", "StepStart", "StepCount"};
-        for (int i = 0; i < 8; ++i) key.Read(&v[i], 4, names[i], REG_DWORD);
+        for (int i = 0; i < 8; ++i) key.ReadDword(&v[i], names[i]);
         std::string image, rotor;
         key.ReadString(&image, "ImagePath");
         key.ReadString(&rotor, "RotorPath");
@@ -72,7 +72,7 @@ void BM_ReadGameSettingsColdOpen(benchmark::State& state) {
         RegistryKey key;
         key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE);
         std::int32_t v = 0;
-        key.Read(&v, 4, "StarSize", REG_DWORD);
+        key.ReadDword(&v, "StarSize");
         benchmark::DoNotOptimize(v);
     }
 }

@@ -85,6 +85,12 @@ const CommandInfo* FindCommand(int id) {
     return it == std::end(kCommands) ? nullptr : &*it;
 }
 
+std::string_view CommandMenuLabel(const CommandInfo& info) {
+    if (info.menuText == nullptr) return {};
+    const std::string_view t(info.menuText);
+    return t.substr(0, t.find('\t'));
+}
+
 std::string_view CommandPrompt(const CommandInfo& info) {
     if (info.text == nullptr) return {};
     const std::string_view t(info.text);

@@ -75,6 +75,8 @@ std::span<const CommandInfo> Commands();
 // The command with this number, or null.
 const CommandInfo* FindCommand(int id);
 
+// The menu text without its shortcut (the text before the tab; empty if none): "Starte".
+std::string_view CommandMenuLabel(const CommandInfo& info);
 // The status-bar prompt of a command (the text before the line feed; empty if none).
 std::string_view CommandPrompt(const CommandInfo& info);
 // The tooltip of a command (the text after the line feed; empty if none).

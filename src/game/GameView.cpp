@@ -43,7 +43,7 @@ constexpr const char* kTurnCount = "TurnCount";
 
 void ReadInt(RegistryKey& key, const char* name, int& field) {
     std::int32_t v = 0;
-    if (key.Read(&v, sizeof v, name, REG_DWORD)) field = v;
+    if (key.ReadDword(&v, name)) field = v;
 }
 
 // The highest COM number a device path is stored under.
@@ -111,10 +111,8 @@ CWirbelixView::~CWirbelixView() {
 void CWirbelixView::StoreSettings() const {
     RegistryKey key;
     key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE);
-    const std::int32_t starSize = m_StarSize;
-    const std::int32_t port = m_ComPort.load(std::memory_order_relaxed);
-    key.Write(&starSize, sizeof starSize, value::kStarSize, REG_DWORD);
-    key.Write(&port, sizeof port, value::kComPort, REG_DWORD);
+    key.WriteDword(m_StarSize, value::kStarSize);
+    key.WriteDword(m_ComPort.load(std::memory_order_relaxed), value::kComPort);
     key.Close();
 }
 
@@ -301,10 +299,7 @@ void CWirbelixView::OnChoosePictures() {
 
     RegistryKey key;
     key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE);
-    const auto writeInt = [&key](const char* name, int v) {
-        const std::int32_t word = v;
-        key.Write(&word, sizeof word, name, REG_DWORD);
-    };
+    const auto writeInt = [&key](const char* name, int v) { key.WriteDword(v, name); };
     writeInt(value::kStarSize, m_StarSize);
     writeInt(value::kComPort, m_ComPort.load(std::memory_order_relaxed));
     writeInt(value::kImageX, m_ImageX);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "remote/RemoteControl.h"
 #include "shell/RegistryKey.h"
 
 namespace wirbelix {
@@ -51,10 +52,9 @@ constexpr int kDisplayOrder[pad::kElementCount] = {
     pad::kPaddle1 + 2, pad::kPaddle4, pad::kTouchpad,
 };
 
-constexpr const char* kFunctionLabels[kGamepadFunctions] = {
-    "Erster Spieler (halten)", "Zweiter Spieler (halten)", "Starte",           "Zeiger anhalten",
-    "Erster Spieler -",        "Erster Spieler +",         "Zweiter Spieler -", "Zweiter Spieler +",
-};
+// The players' buttons have no menu item; the other functions are named as the menu names the
+// command they give.
+constexpr const char* kPlayerLabels[2] = {"Erster Spieler (halten)", "Zweiter Spieler (halten)"};
 
 constexpr const char* kModeValue = "Mode";
 
@@ -153,8 +153,8 @@ GamepadMapping GamepadMapping::Load() {
     GamepadMapping mapping;
     RegistryKey key;
     if (!key.Open(HKEY_CURRENT_USER, kGamepadKey, REG_MODE_READ)) return mapping;
-    std::uint32_t mode = 0;
-    if (key.Read(&mode, sizeof mode, kModeValue, REG_DWORD) && mode <= 2)
+    std::int32_t mode = 0;
+    if (key.ReadDword(&mode, kModeValue) && static_cast<std::uint32_t>(mode) <= 2)
         mapping.mode = static_cast<GamepadMode>(mode);
     for (int f = 0; f < kGamepadFunctions; ++f) {
         std::string text;
@@ -166,8 +166,7 @@ GamepadMapping GamepadMapping::Load() {
 bool GamepadMapping::Save() const {
     RegistryKey key;
     if (!key.Open(HKEY_CURRENT_USER, kGamepadKey, REG_MODE_CREATE)) return false;
-    const auto modeWord = static_cast<std::uint32_t>(mode);
-    bool written = key.Write(&modeWord, sizeof modeWord, kModeValue, REG_DWORD);
+    bool written = key.WriteDword(static_cast<std::int32_t>(mode), kModeValue);
     for (int f = 0; f < kGamepadFunctions; ++f) {
         // With its terminator, so that an empty assignment is stored as an empty text.
         const std::string text = FormatAssignment(own[f]);
@@ -198,8 +197,11 @@ std::string AutomaticLabel(int function) {
     return text;
 }
 
-const char* GamepadFunctionLabel(int function) {
-    return function >= 0 && function < kGamepadFunctions ? kFunctionLabels[function] : "";
+std::string GamepadFunctionLabel(int function) {
+    if (function < 0 || function >= kGamepadFunctions) return {};
+    if (function < 2) return kPlayerLabels[function];
+    const CommandInfo* info = FindCommand(kRemoteButtonCommands[function]);
+    return info ? std::string(CommandMenuLabel(*info)) : std::string();
 }
 
 }  // namespace wirbelix

@@ -117,7 +117,8 @@ GamepadElement AutomaticElement(bool controller, int function);
 // "Schultertaste links, Trigger links, A / Joystick: Taste 1".
 std::string AutomaticLabel(int function);
 
-// The German names of the functions, as in the menu.
-const char* GamepadFunctionLabel(int function);
+// The German names of the functions: the players' buttons', then the menu texts of the commands
+// the other functions give ("Starte"); empty for a number that is no function.
+std::string GamepadFunctionLabel(int function);
 
 }  // namespace wirbelix

@@ -271,6 +271,17 @@ bool RegistryKey::ReadAlloc(std::unique_ptr<std::uint8_t[]>* out, const char* na
     return true;
 }
 
+bool RegistryKey::ReadDword(std::int32_t* out, const char* name) {
+    std::int32_t v = 0;
+    if (!Read(&v, sizeof v, name, REG_DWORD)) return false;
+    *out = v;
+    return true;
+}
+
+bool RegistryKey::WriteDword(std::int32_t value, const char* name) {
+    return Write(&value, sizeof value, name, REG_DWORD);
+}
+
 bool RegistryKey::ReadString(std::string* text, const char* name) {
     std::unique_ptr<std::uint8_t[]> buffer;
     bool ok = ReadAlloc(&buffer, name, REG_SZ);

@@ -72,6 +72,10 @@ public:
     // out is reset first; the result is true once a buffer was handed out.
     bool ReadAlloc(std::unique_ptr<std::uint8_t[]>* out, const char* name, std::uint32_t type);
 
+    // Reads a 32-bit number: the first four bytes of the value as Read gives them for REG_DWORD
+    // (a value of another type is read as raw bytes). On failure out is unchanged.
+    bool ReadDword(std::int32_t* out, const char* name);
+
     // Reads a REG_SZ value into text (up to its first zero byte). On failure text is unchanged.
     bool ReadString(std::string* text, const char* name);
 
@@ -82,6 +86,9 @@ public:
 
     // Writes size bytes of data as value name (null: the default value) of the given type.
     bool Write(const void* data, std::uint32_t size, const char* name, std::uint32_t type);
+
+    // Writes the number as a REG_DWORD value of four bytes.
+    bool WriteDword(std::int32_t value, const char* name);
 
     // Writes the text as REG_SZ without a terminating zero byte.
     bool WriteString(const std::string& text, const char* name);

@@ -14,16 +14,8 @@ bool OpenSettings(RegistryKey& key) {
            key.OpenSubKey(frame_setting::kSettingsKey);
 }
 
-// A missing or unreadable value leaves out unchanged.
-bool ReadInt(RegistryKey& key, const char* name, std::int32_t& out) {
-    std::int32_t v = 0;
-    if (!key.Read(&v, sizeof v, name, REG_DWORD)) return false;
-    out = v;
-    return true;
-}
-
 void WriteInt(RegistryKey& key, const char* name, std::int32_t v, bool& ok) {
-    ok = key.Write(&v, sizeof v, name, REG_DWORD) && ok;
+    ok = key.WriteDword(v, name) && ok;
 }
 
 bool Contains(const MonitorRect& r, std::int64_t x, std::int64_t y) {
@@ -101,12 +93,12 @@ bool RestorePlacement(PlacementState& state, const ScreenLayout& layout, CreateS
     RegistryKey key;
     if (!OpenSettings(key)) return false;
     // Without "IsZoomed" nothing was ever saved: the window opens where the system puts it.
-    if (!ReadInt(key, frame_setting::kIsZoomed, zoomed)) return false;
-    ReadInt(key, frame_setting::kLastPosX, x);
-    ReadInt(key, frame_setting::kLastPosY, y);
-    ReadInt(key, frame_setting::kLastSizeX, cx);
-    ReadInt(key, frame_setting::kLastSizeY, cy);
-    ReadInt(key, frame_setting::kLastMonitor, monitor);
+    if (!key.ReadDword(&zoomed, frame_setting::kIsZoomed)) return false;
+    key.ReadDword(&x, frame_setting::kLastPosX);
+    key.ReadDword(&y, frame_setting::kLastPosY);
+    key.ReadDword(&cx, frame_setting::kLastSizeX);
+    key.ReadDword(&cy, frame_setting::kLastSizeY);
+    key.ReadDword(&monitor, frame_setting::kLastMonitor);
 
     if (zoomed != 0) state.showCommand = ShowCommand::Maximized;
     if (IsPlacementVisible(state.monitors, monitor, x, y, cx, cy)) {

@@ -148,5 +148,18 @@ TEST(GamepadMapping, AutomaticLabelsNameEveryButtonOfAFunction) {
     EXPECT_EQ(AutomaticLabel(2), "Start / Joystick: Taste 3");
 }
 
+TEST(GamepadMapping, FunctionsAreNamedAsTheMenuNamesTheirCommands) {
+    const struct {
+        int function;
+        const char* label;
+    } cases[] = {
+        {0, "Erster Spieler (halten)"}, {1, "Zweiter Spieler (halten)"}, {2, "Starte"},
+        {3, "Zeiger anhalten"},         {4, "Erster Spieler -"},         {5, "Erster Spieler +"},
+        {6, "Zweiter Spieler -"},       {7, "Zweiter Spieler +"},        {8, ""},
+        {-1, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GamepadFunctionLabel(c.function), c.label) << c.function;
+}
+
 }  // namespace
 }  // namespace wirbelix

@@ -59,8 +59,8 @@ QKeySequence KeyOf(int key) {
 
 // The menu text without the shortcut shown after the tab (Qt shows the action's own keys).
 QString MenuText(const CommandInfo& info) {
-    const QString text = QString::fromUtf8(info.menuText ? info.menuText : "");
-    return text.section('\t', 0, 0);
+    const std::string_view label = CommandMenuLabel(info);
+    return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
 }
 
 // The toolbar's pictures: the cells of bitmap 128, its light grey background transparent.
@@ -120,8 +120,7 @@ void ReadSettings(std::initializer_list<std::pair<const char*, int*>> values) {
     RegistryKey key;
     if (!key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE) || !key.OpenSubKey(kSettingsKey)) return;
     for (auto [name, value] : values) {
-        std::int32_t v = 0;
-        if (key.Read(&v, sizeof v, name, REG_DWORD)) *value = v;
+        key.ReadDword(value, name);
     }
 }
 
@@ -165,10 +164,8 @@ CMainFrame::~CMainFrame() {
     QCoreApplication::instance()->removeEventFilter(this);
     RegistryKey key;
     if (key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE) && key.OpenSubKey(kSettingsKey)) {
-        const std::int32_t flat = flatMode_ ? 1 : 0;
-        const std::int32_t gamerBar = showGamerBar_;
-        key.Write(&flat, sizeof flat, kFlatModeValue, REG_DWORD);
-        key.Write(&gamerBar, sizeof gamerBar, kShowGamerBarValue, REG_DWORD);
+        key.WriteDword(flatMode_ ? 1 : 0, kFlatModeValue);
+        key.WriteDword(showGamerBar_, kShowGamerBarValue);
     }
     windowSystem_.SetCommandHandler(nullptr);
     windowSystem_.SetMainWindow(nullptr);
