@@ -42,7 +42,8 @@ void BM_PumpCpu(benchmark::State& state) {
     {
         std::unique_ptr<Pad> pad;
         if (state.range(0)) pad = std::make_unique<Pad>();
-        GamepadInput input{GamepadInput::Target{}};
+        InputTarget target{InputTarget::Game{}};
+        GamepadInput input{target};
         SdlGamepadSource source;
         source.Start(input);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -69,8 +70,9 @@ void BM_PressToGame(benchmark::State& state) {
     {
         Pad pad;
         std::atomic<int> presses{0};
-        GamepadInput input{GamepadInput::Target{[&](int, std::uint32_t) { presses.fetch_add(1); },
-                                                [&](int, std::uint32_t) { presses.fetch_add(1); }, nullptr}};
+        InputTarget target{InputTarget::Game{[&](int, std::uint32_t) { presses.fetch_add(1); },
+                                             [&](int, std::uint32_t) { presses.fetch_add(1); }, nullptr}};
+        GamepadInput input{target};
         SdlGamepadSource source;
         source.Start(input);
         while (input.Devices().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

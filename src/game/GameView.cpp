@@ -54,16 +54,16 @@ constexpr int kMaxComPorts = 256;
 // ---- Construction and destruction ---------------------------------------------------------
 
 CWirbelixView::CWirbelixView()
-    : m_Gamepads(GamepadInput::Target{
+    : m_Input(InputTarget::Game{
           [this](int player, std::uint32_t time) { PlayerButtonDown(player, time); },
           [this](int player, std::uint32_t time) { StartSpin(player, time, false); },
           [](int command) {
               if (WindowSystem* ws = CurrentWindowSystem()) ws->PostCommand(command);
           },
       }) {
-    // A view starts a game as a new process would: nothing charging, playing or being drawn.
+    // A view starts a game as a new process would: nothing charging, playing or being drawn
+    // (the remote box's debounce words start anew with its thread).
     ResetPlayingWords();
-    ResetRemoteWords();
     g_frameBusy.store(0, std::memory_order_relaxed);
 
     RegistryKey key;

@@ -3,9 +3,10 @@
 // remote-control and mixing threads. The window-system side of the view (timer, keys, painting,
 // commands) is an adapter around this object; everything here is free of Qt.
 //
-// Thread contract: the window thread calls everything. The remote-control thread calls
-// PlayerButtonDown and StartSpin (and reads m_ComPort, keeps m_RemoteTimeOffset, and uses
-// m_RemoteStop/m_RemoteDone); so does the gamepad source's thread (through m_Gamepads). The mixing thread reads only the shared words of SoundWords.h and
+// Thread contract: the window thread calls everything. The remote-control thread and the
+// gamepad source's thread call PlayerButtonDown and StartSpin through m_Input; the
+// remote-control thread also reads m_ComPort, keeps m_RemoteTimeOffset and uses
+// m_RemoteStop/m_RemoteDone. The mixing thread reads only the shared words of SoundWords.h and
 // the flags m_AudioRun/m_AudioDone.
 //
 // The game input lock: every operation below that reads or writes the spin fields (the game
@@ -33,6 +34,7 @@
 #include "platform/Thread.h"
 #include "remote/GamepadInput.h"
 #include "remote/GamepadSource.h"
+#include "remote/InputTarget.h"
 #include "platform/WindowSystem.h"
 #include "ui/PictureWindow.h"
 
@@ -337,11 +339,14 @@ public:
     WorkerThread m_RemoteThread;
     WorkerThread m_MixerThread;
 
-    // Gamepads, buzzers and joysticks as the remote box: their players' buttons call
-    // PlayerButtonDown and StartSpin on the source's thread, their command buttons post the
-    // box's commands. The mapping is read at construction; the installed GamepadSource is
-    // started by OnCreate and stopped by the destructor, before the remote box's thread.
-    GamepadInput m_Gamepads;
+    // The one target of the remote box and the gamepads: the players' buttons call
+    // PlayerButtonDown and StartSpin(player, time, false) on the source's thread; commands are
+    // posted to the window thread through the installed window system.
+    InputTarget m_Input;
+    // Gamepads, buzzers and joysticks as the remote box. The mapping is read at construction;
+    // the installed GamepadSource is started by OnCreate and stopped by the destructor, before
+    // the remote box's thread.
+    GamepadInput m_Gamepads{m_Input};
     GamepadSource* m_GamepadSource = nullptr;  // the source OnCreate started, or null
 
 private:

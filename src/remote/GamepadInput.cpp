@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "remote/RemoteControl.h"
-
 namespace wirbelix {
 
-GamepadInput::GamepadInput(Target target) : target_(std::move(target)) {}
+GamepadInput::GamepadInput(const InputTarget& target) : target_(target) {}
 
 GamepadInput::Device* GamepadInput::FindLocked(int id, int* order) {
     for (std::size_t i = 0; i < devices_.size(); ++i) {
@@ -29,7 +27,7 @@ void GamepadInput::Connect(const GamepadDevice& device) {
 }
 
 void GamepadInput::Remove(int id, std::uint32_t time) {
-    std::vector<Action> actions;
+    std::vector<RemoteAction> actions;
     {
         std::lock_guard guard(lock_);
         int order = 0;
@@ -37,12 +35,11 @@ void GamepadInput::Remove(int id, std::uint32_t time) {
         if (!device) return;
         // The players' buttons it held are released now, whatever the debounce rule says:
         // nothing else will ever release them.
-        for (int player = 0; player < 2; ++player)
-            if (device->functionDown[player]) ReleaseLocked(*device, player, time, false, actions);
+        for (int player = 0; player < 2; ++player) actions.push_back(device->input.LetGo(player, time));
         devices_.erase(devices_.begin() + order);
         ++generation_;
     }
-    Perform(actions, nullptr);
+    Perform(actions);
 }
 
 void GamepadInput::Clear() {
@@ -52,8 +49,9 @@ void GamepadInput::Clear() {
 }
 
 void GamepadInput::Button(int id, GamepadElement element, bool down, std::uint32_t time) {
-    std::vector<Action> actions;
+    std::vector<RemoteAction> actions;
     Capture capture;
+    int captureOrder = 0;
     {
         std::lock_guard guard(lock_);
         int order = 0;
@@ -69,63 +67,27 @@ void GamepadInput::Button(int id, GamepadElement element, bool down, std::uint32
             if (it != held.end()) return;  // already down
             if (capture_) {
                 capture = capture_;
-                actions.push_back({Action::Kind::Capture, order, time, element});
+                captureOrder = order;
             } else {
                 const int function = mapping_.FunctionOf(order, static_cast<int>(devices_.size()),
                                                          device->info.controller, element);
                 const bool first = function >= 0 && !holding(function);
                 held.push_back({element, function});
-                if (first) PressLocked(*device, function, time, actions);
+                if (first) actions.push_back(device->input.Press(function, time));
             }
         } else {
             if (it == held.end()) return;  // pressed while capturing, or never seen down
             const int function = it->function;
             held.erase(it);
-            if (function >= 0 && !holding(function)) ReleaseLocked(*device, function, time, true, actions);
+            if (function >= 0 && !holding(function)) actions.push_back(device->input.Release(function, time));
         }
     }
-    Perform(actions, capture);
+    Perform(actions);
+    if (capture) capture(captureOrder, element);
 }
 
-void GamepadInput::PressLocked(Device& device, int function, std::uint32_t time, std::vector<Action>& out) {
-    if (function > 1) return;  // the command buttons act on release
-    if (device.anyDown[function] && IsRemoteBounce(time, device.lastDown[function])) return;
-    device.anyDown[function] = true;
-    device.lastDown[function] = time;
-    device.functionDown[function] = true;
-    out.push_back({Action::Kind::Down, function, time, {}});
-}
-
-void GamepadInput::ReleaseLocked(Device& device, int function, std::uint32_t time, bool debounce,
-                                 std::vector<Action>& out) {
-    if (debounce && device.anyUp[function] && IsRemoteBounce(time, device.lastUp[function])) return;
-    device.anyUp[function] = true;
-    device.lastUp[function] = time;
-    if (function <= 1) {
-        device.functionDown[function] = false;
-        out.push_back({Action::Kind::Up, function, time, {}});
-    } else {
-        out.push_back({Action::Kind::Command, kRemoteButtonCommands[function], time, {}});
-    }
-}
-
-void GamepadInput::Perform(const std::vector<Action>& actions, const Capture& capture) {
-    for (const Action& action : actions) {
-        switch (action.kind) {
-            case Action::Kind::Down:
-                if (target_.buttonDown) target_.buttonDown(action.value, action.time);
-                break;
-            case Action::Kind::Up:
-                if (target_.buttonUp) target_.buttonUp(action.value, action.time);
-                break;
-            case Action::Kind::Command:
-                if (target_.command) target_.command(action.value);
-                break;
-            case Action::Kind::Capture:
-                if (capture) capture(action.value, action.element);
-                break;
-        }
-    }
+void GamepadInput::Perform(const std::vector<RemoteAction>& actions) const {
+    for (const RemoteAction& action : actions) target_.Perform(action);
 }
 
 std::vector<GamepadDevice> GamepadInput::Devices() const {

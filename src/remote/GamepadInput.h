@@ -1,12 +1,11 @@
 // GamepadInput: gamepads, USB buzzers and joysticks as the remote box. A source (the SDL
 // adapter) reports devices coming and going and their buttons going down and up, each with
-// the local tick time at which it was seen; this object maps each button to a function of the
-// box (GamepadMapping) and acts as the box does:
-// - the players' buttons (functions 0 and 1) call the game's press and release with the
-//   event's time, so a held button charges exactly as long as it was held;
-// - functions 2 to 7 post the commands of the box's buttons 2 to 7 when released.
-// The box's debounce rule applies per device: an event of a function within 0..100 ms after
-// the last accepted event of the same function and kind on the same device is dropped.
+// the local tick time at which it was seen; this object maps each button to a function of the box (GamepadMapping) and reports the
+// functions through each device's InputDevice record to the input target:
+// - the players' buttons (functions 0 and 1) press and release with the event's time, so a
+//   held button charges exactly as long as it was held;
+// - functions 2 to 7 give the commands of the box's buttons 2 to 7 when released.
+// The box's debounce rule applies per device, as the record applies it.
 //
 // Holding: a function is down while any of its buttons on a device is down (automatic mode
 // gives a player several buttons); the game sees one press and one release. A button keeps
@@ -19,8 +18,8 @@
 // of buttons held from before still reach the game.
 //
 // Thread contract: the source calls Connect, Remove and Button from its own thread; Devices,
-// SetMapping, Mapping and SetCapture may be called from any thread. A small lock guards the
-// state; the game's operations and the capture function are called after it is released.
+// SetMapping, Mapping and SetCapture may be called from any thread. A small lock guards the state; the target and the capture function
+// are called after it is released.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +29,7 @@
 #include <vector>
 
 #include "remote/GamepadMapping.h"
+#include "remote/InputTarget.h"
 
 namespace wirbelix {
 
@@ -41,14 +41,9 @@ struct GamepadDevice {
 
 class GamepadInput {
 public:
-    struct Target {
-        std::function<void(int player, std::uint32_t time)> buttonDown;
-        std::function<void(int player, std::uint32_t time)> buttonUp;
-        std::function<void(int command)> command;
-    };
     using Capture = std::function<void(int deviceOrder, GamepadElement element)>;
 
-    explicit GamepadInput(Target target);
+    explicit GamepadInput(const InputTarget& target);
     GamepadInput(const GamepadInput&) = delete;
     GamepadInput& operator=(const GamepadInput&) = delete;
 
@@ -77,26 +72,15 @@ private:
     };
     struct Device {
         GamepadDevice info;
-        std::vector<Held> held;                           // buttons down, with their function
-        bool functionDown[kGamepadFunctions] = {};        // as the game was told
-        bool anyDown[2] = {}, anyUp[kGamepadFunctions] = {};  // an accepted event exists
-        std::uint32_t lastDown[2] = {}, lastUp[kGamepadFunctions] = {};
-    };
-    struct Action {
-        enum class Kind { Down, Up, Command, Capture } kind;
-        int value;  // player, command or device order
-        std::uint32_t time;
-        GamepadElement element;
+        std::vector<Held> held;  // buttons down, with their function
+        InputDevice input;       // debounce words and the players held, as the game was told
     };
 
     Device* FindLocked(int id, int* order);
-    // Applies the debounce rule and the game's view of the function; appends what to do.
-    void PressLocked(Device& device, int function, std::uint32_t time, std::vector<Action>& out);
-    void ReleaseLocked(Device& device, int function, std::uint32_t time, bool debounce,
-                       std::vector<Action>& out);
-    void Perform(const std::vector<Action>& actions, const Capture& capture);
+    // Hands the actions to the target, skipping the empty ones.
+    void Perform(const std::vector<RemoteAction>& actions) const;
 
-    const Target target_;
+    const InputTarget& target_;
     mutable std::mutex lock_;
     std::vector<Device> devices_;
     std::uint64_t generation_ = 0;

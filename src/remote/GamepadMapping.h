@@ -38,12 +38,14 @@
 #include <string>
 #include <string_view>
 
+#include "remote/InputTarget.h"
+
 namespace wirbelix {
 
 inline constexpr const char* kGamepadKey = "Software\\Kivo\\Wirbelix\\Gamepad";
 
 // The number of functions: the remote box's buttons.
-inline constexpr int kGamepadFunctions = 8;
+inline constexpr int kGamepadFunctions = kRemoteButtons;
 
 // Element numbers of game controllers: the standard buttons in the order of SDL's game
 // controller API (its enum values), then the two triggers.

@@ -5,25 +5,15 @@
 #include <thread>
 
 #include "platform/TickCount.h"
-#include "platform/WindowSystem.h"
 #include "remote/SerialPort.h"
 
 namespace wirbelix {
 
-std::atomic<std::uint32_t> g_remoteLastDown[2] = {};
-std::atomic<std::uint32_t> g_remoteLastUp[8] = {};
-
-void ResetRemoteWords() {
-    for (auto& t : g_remoteLastDown) t.store(0, std::memory_order_relaxed);
-    for (auto& t : g_remoteLastUp) t.store(0, std::memory_order_relaxed);
-}
-
-bool IsRemoteBounce(std::uint32_t time, std::uint32_t last) {
-    const auto diff = static_cast<std::int32_t>(time - last);
-    return diff >= 0 && diff <= static_cast<std::int32_t>(kRemoteBounceMs);
-}
-
 namespace {
+
+// The box's debounce words, the calling thread's own: every remote-control thread starts with
+// words at local time 0 and is the only one to touch them.
+thread_local InputDevice t_remoteBox{InputDevice::Words::AtZero};
 
 // Sleeps ms in short slices, returning early once stop is set.
 void SleepUnlessStopped(int ms, const std::atomic<int>& stop) {
@@ -36,22 +26,6 @@ void SleepUnlessStopped(int ms, const std::atomic<int>& stop) {
     }
 }
 
-void Perform(const RemoteAction& action, const RemoteTarget& target) {
-    switch (action.kind) {
-        case RemoteAction::Kind::ButtonDown:
-            if (target.buttonDown) target.buttonDown(action.player, action.time);
-            break;
-        case RemoteAction::Kind::ButtonUp:
-            if (target.buttonUp) target.buttonUp(action.player, action.time);
-            break;
-        case RemoteAction::Kind::Command:
-            if (WindowSystem* ws = CurrentWindowSystem()) ws->PostCommand(action.command);
-            break;
-        case RemoteAction::Kind::None:
-            break;
-    }
-}
-
 }  // namespace
 
 RemoteAction EvaluateRemoteLine(const RemoteLine& line, std::atomic<int>& timeOffset) {
@@ -61,26 +35,9 @@ RemoteAction EvaluateRemoteLine(const RemoteLine& line, std::atomic<int>& timeOf
     const std::uint32_t local =
         line.boxTime + static_cast<std::uint32_t>(timeOffset.load(std::memory_order_relaxed));
 
-    RemoteAction action;
-    if (line.event == 'D' && (button == 0 || button == 1)) {
-        if (IsRemoteBounce(local, g_remoteLastDown[button].load(std::memory_order_relaxed))) return action;
-        g_remoteLastDown[button].store(local, std::memory_order_relaxed);
-        action.kind = RemoteAction::Kind::ButtonDown;
-        action.player = button;
-        action.time = local;
-    } else if (line.event == 'U' && button >= 0 && button <= 7) {
-        if (IsRemoteBounce(local, g_remoteLastUp[button].load(std::memory_order_relaxed))) return action;
-        g_remoteLastUp[button].store(local, std::memory_order_relaxed);
-        if (button <= 1) {
-            action.kind = RemoteAction::Kind::ButtonUp;
-            action.player = button;
-            action.time = local;
-        } else {
-            action.kind = RemoteAction::Kind::Command;
-            action.command = kRemoteButtonCommands[button];
-        }
-    }
-    return action;
+    if (line.event == 'D') return t_remoteBox.Press(button, local);  // buttons 2..7: nothing
+    if (line.event == 'U') return t_remoteBox.Release(button, local);
+    return {};
 }
 
 int RunRemoteControl(const RemoteTarget& target) {
@@ -100,7 +57,7 @@ int RunRemoteControl(const RemoteTarget& target) {
         }
 
         // Every complete line is acted on before anything more is read.
-        while (auto line = parser.Next()) Perform(EvaluateRemoteLine(*line, target.timeOffset), target);
+        while (auto line = parser.Next()) target.input.Perform(EvaluateRemoteLine(*line, target.timeOffset));
 
         SerialWaitForData(slot, kRemoteWaitMs);
         const int waiting = SerialBytesAvailable(slot);

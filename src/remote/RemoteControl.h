@@ -5,21 +5,20 @@
 // RemoteLineParser.h). The thread keeps the port chosen in the view (m_ComPort) open, reads
 // and frames the lines, converts the box's time stamps into local tick time, suppresses
 // bounces and acts on each accepted line:
-// - buttons 0 and 1 ('D' and 'U') call the game's press and release directly on this thread
-//   with the converted box time, so the hold time measured by the box decides the spin, not
-//   the latency of the line;
-// - buttons 2..7 ('U' only) post their commands (kRemoteButtonCommands) to the window thread
-//   through CurrentWindowSystem()->PostCommand, so they run like the menu items and keys.
+// - buttons 0 and 1 ('D' and 'U') press and release the players' buttons, performed by the
+//   input target directly on this thread with the converted box time, so the hold time
+//   measured by the box decides the spin, not the latency of the line;
+// - buttons 2..7 ('U' only) give their commands (kRemoteButtonCommands) to the input target,
+//   which posts them to the window thread, so they run like the menu items and keys.
+// The box is one device of the input target's rules (InputTarget.h).
 //
 // Clock offset: local time minus box time, kept in the view's m_RemoteTimeOffset (0 means not
 // yet set). It is set from GetTickCount() by the first line ever evaluated, whatever its
 // letter, and again by every 'S' line of buttons 0..3; 'S' lines of buttons 4..7 set it only
 // while it is 0.
 //
-// Debounce: per button and event kind, a line whose local time is 0..100 ms (inclusive, as a
-// signed 32-bit difference) after the last accepted line of the same kind is dropped; a line
-// that is earlier than the last accepted one (after a resynchronisation or a wrap of the box
-// clock) is accepted.
+// Debounce: the input target's rule per button and event kind (InputDevice), over words that
+// start at local time 0 when the thread starts.
 //
 // Port handling: when m_ComPort changes or the open port stops answering (or a read fails),
 // the port is closed and opened anew; while it cannot be opened the open is retried every
@@ -34,9 +33,8 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 
-#include "game/CommandTable.h"
+#include "remote/InputTarget.h"
 #include "remote/RemoteLineParser.h"
 
 namespace wirbelix {
@@ -48,70 +46,34 @@ class WorkerThread;
 // DTR and RTS off.
 inline constexpr std::uint32_t kRemoteBaud = 9600;
 
-// The time after an accepted line of the same button and kind within which a line counts as
-// a bounce, ms (inclusive).
-inline constexpr std::uint32_t kRemoteBounceMs = 100;
-
-// True when time is 0..kRemoteBounceMs after last, as a signed 32-bit difference: the event
-// counts as a bounce of the last accepted one.
-bool IsRemoteBounce(std::uint32_t time, std::uint32_t last);
-
 // How often a missing port is tried again, ms.
 inline constexpr int kRemoteReopenMs = 200;
 
 // How long one pass waits for received bytes, ms.
 inline constexpr int kRemoteWaitMs = 100;
 
-// The commands that buttons 2..7 post when released (0: the button is a player's).
-inline constexpr int kRemoteButtonCommands[8] = {
-    0,                  // button 0: first player's button
-    0,                  // button 1: second player's button
-    cmd::kStart,        // "Starte\tF5"
-    cmd::kStopPointer,  // "Zeiger anhalten\tF6"
-    cmd::kStarsDown0,   // "Erster Spieler -\tF3"
-    cmd::kStarsUp0,     // "Erster Spieler +\tF1"
-    cmd::kStarsDown1,   // "Zweiter Spieler -\tF4"
-    cmd::kStarsUp1,     // "Zweiter Spieler +\tF2"
-};
-
-// Local time of the last accepted 'D' line of buttons 0 and 1 and of the last accepted 'U'
-// line of buttons 0..7. Process-wide, 0 at start; ResetRemoteWords returns them to 0 (a new
-// view does, before its thread starts). Written and read by the
-// remote-control thread only (atomic so that tests may look at them).
-extern std::atomic<std::uint32_t> g_remoteLastDown[2];
-extern std::atomic<std::uint32_t> g_remoteLastUp[8];
-void ResetRemoteWords();
-
-// What one evaluated line asks for.
-struct RemoteAction {
-    enum class Kind { None, ButtonDown, ButtonUp, Command };
-    Kind kind = Kind::None;
-    int player = 0;           // ButtonDown, ButtonUp: 0 or 1
-    std::uint32_t time = 0;   // ButtonDown, ButtonUp: local tick time of the event
-    int command = 0;          // Command: the command number
-};
-
 // Applies the clock offset rule (reading GetTickCount), converts the box time and applies the
-// debounce rule to one framed line, updating timeOffset and the debounce words. Returns what
-// the line asks for; nothing for 'S' lines, 'D' lines of buttons 2..7, lines of buttons above
-// 7 and bounces. Remote-control thread only.
+// debounce rule to one framed line, updating timeOffset and the box's debounce words: the local
+// time of the last accepted 'D' line of buttons 0 and 1 and of the last accepted 'U' line of
+// buttons 0..7, which belong to the calling thread and start at 0 with it. Returns what the
+// line asks for; nothing for 'S' lines, 'D' lines of buttons 2..7, lines of buttons above 7
+// and bounces. Remote-control thread only.
 RemoteAction EvaluateRemoteLine(const RemoteLine& line, std::atomic<int>& timeOffset);
 
-// What the thread works on: the view's shared words and its two game operations.
+// What the thread works on: the view's shared words and the input target it reports to.
 struct RemoteTarget {
     std::atomic<int>& comPort;     // port index to keep open; read once per pass
     std::atomic<int>& timeOffset;  // the clock offset, kept by the thread
     std::atomic<int>& stop;        // set by the owner (acquire load)
     std::atomic<int>& done;        // set by the thread as its last act (release store)
-    std::function<void(int player, std::uint32_t time)> buttonDown;
-    std::function<void(int player, std::uint32_t time)> buttonUp;
+    const InputTarget& input;      // performs what each line asks for
 };
 
 // The thread body over a target. Returns 0 after the stop request.
 int RunRemoteControl(const RemoteTarget& target);
 
-// The thread body for the game view: buttons 0 and 1 call view.PlayerButtonDown(player, t)
-// and view.StartSpin(player, t, false). Returns 0.
+// The thread body for the game view, over its words and its input target (whose buttons 0 and
+// 1 call view.PlayerButtonDown(player, t) and view.StartSpin(player, t, false)). Returns 0.
 int RemoteControl(CWirbelixView& view);
 
 // Starts RemoteControl(view) on thread with a 32 768-byte stack at normal priority. When the

@@ -6,15 +6,8 @@
 namespace wirbelix {
 
 int RemoteControl(CWirbelixView& view) {
-    RemoteTarget target{
-        view.m_ComPort,
-        view.m_RemoteTimeOffset,
-        view.m_RemoteStop,
-        view.m_RemoteDone,
-        [&view](int player, std::uint32_t time) { view.PlayerButtonDown(player, time); },
-        [&view](int player, std::uint32_t time) { view.StartSpin(player, time, false); },
-    };
-    return RunRemoteControl(target);
+    return RunRemoteControl(
+        RemoteTarget{view.m_ComPort, view.m_RemoteTimeOffset, view.m_RemoteStop, view.m_RemoteDone, view.m_Input});
 }
 
 bool StartRemoteControl(WorkerThread& thread, CWirbelixView& view) {

@@ -14,11 +14,12 @@ constexpr GamepadElement Plain(int index) { return {true, index}; }
 // What the input asked of the game, one line per call: "down 0 @1000", "up 1 @2200", "cmd 32809".
 class GamepadInputTest : public ::testing::Test {
 protected:
-    GamepadInput input{GamepadInput::Target{
+    InputTarget target{InputTarget::Game{
         [this](int player, std::uint32_t t) { calls.push_back("down " + std::to_string(player) + " @" + std::to_string(t)); },
         [this](int player, std::uint32_t t) { calls.push_back("up " + std::to_string(player) + " @" + std::to_string(t)); },
         [this](int command) { calls.push_back("cmd " + std::to_string(command)); },
     }};
+    GamepadInput input{target};
     std::vector<std::string> calls;
 
     using Calls = std::vector<std::string>;

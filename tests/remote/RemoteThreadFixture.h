@@ -155,9 +155,13 @@ protected:
     std::atomic<int> comPort{0}, offset{0}, stop{0}, done{0};
     std::mutex mutex;
     std::vector<std::string> events;
-    RemoteTarget target{comPort, offset, stop, done,
-                        [this](int p, std::uint32_t t) { Record("down", p, t); },
-                        [this](int p, std::uint32_t t) { Record("up", p, t); }};
+    // The game's side as the view fills it in: commands go to the installed window system.
+    InputTarget input{InputTarget::Game{[this](int p, std::uint32_t t) { Record("down", p, t); },
+                                        [this](int p, std::uint32_t t) { Record("up", p, t); },
+                                        [](int command) {
+                                            if (WindowSystem* ws = CurrentWindowSystem()) ws->PostCommand(command);
+                                        }}};
+    RemoteTarget target{comPort, offset, stop, done, input};
     WorkerThread thread;
 };
 

@@ -33,7 +33,8 @@ protected:
     }
 
     int presses = 0;
-    GamepadInput input{GamepadInput::Target{[this](int, std::uint32_t) { ++presses; }, nullptr, nullptr}};
+    InputTarget target{InputTarget::Game{[this](int, std::uint32_t) { ++presses; }, nullptr, nullptr}};
+    GamepadInput input{target};
 };
 
 TEST_F(GamepadDialogTest, AssigningTakesTheNextButtonOnItsDeviceAndOkStoresTheMapping) {
