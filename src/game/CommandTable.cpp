@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/FrameCommands.h"
 #include "game/GameView.h"
 
 namespace wirbelix {
@@ -9,63 +10,88 @@ namespace wirbelix {
 namespace {
 
 using T = CommandTarget;
+using View = CWirbelixView;
+using Frame = FrameCommands;
 
-int StarSizeIs(const CWirbelixView& v, int preset) { return v.m_StarSize == preset ? 1 : 0; }
+int StarSizeIs(const View& v, int preset) { return v.m_StarSize == preset ? 1 : 0; }
+
+// A row of the view's commands.
+constexpr CommandInfo ViewRow(int id, const char* menuText, const char* text, int key0, int key1,
+                              void (*handler)(View&), int (*checked)(const View&) = nullptr) {
+    return {id, menuText, text, {key0, key1}, T::View, handler, checked, nullptr, nullptr, nullptr};
+}
+
+// A row of the frame's, the application's or the document's commands.
+constexpr CommandInfo FrameRow(int id, CommandTarget target, const char* menuText, const char* text, int key,
+                               void (*handler)(Frame&), int (*checked)(const Frame&) = nullptr,
+                               bool (*enabled)(const Frame&) = nullptr) {
+    return {id, menuText, text, {key, 0}, target, nullptr, nullptr, handler, checked, enabled};
+}
+
+// Bars cannot be shown or hidden from a menu that zoom has taken away.
+constexpr bool (*kUnlessZoomed)(const Frame&) = [](const Frame& f) { return !f.IsZoomed(); };
 
 constexpr CommandInfo kCommands[] = {
     // "&Datei"
-    {cmd::kExit, "&Beenden", "Verläßt die Anwendung; fragt, ob Dokumente gespeichert werden sollen.\nBeenden",
-     {vk::kCtrl | 'Q', 0}, T::Frame, nullptr, nullptr},
+    FrameRow(cmd::kExit, T::Frame, "&Beenden",
+             "Verläßt die Anwendung; fragt, ob Dokumente gespeichert werden sollen.\nBeenden", vk::kCtrl | 'Q',
+             [](Frame& f) { f.OnExit(); }),
     // "&Bearbeiten"
-    {cmd::kStarsUp0, "Erster Spieler +\tF1", "Die Sterne vom ersten Spieler erhöhen\nErster Spieler +",
-     {vk::kF1, 0}, T::View, [](CWirbelixView& v) { v.OnStarsUp(0); }, nullptr},
-    {cmd::kStarsUp1, "Zweiter Spieler +\tF2", "Die Sterne vom zweiten Spieler erhöhen\nZweiter Spieler +",
-     {vk::kF2, 0}, T::View, [](CWirbelixView& v) { v.OnStarsUp(1); }, nullptr},
-    {cmd::kStarsDown0, "Erster Spieler -\tF3", "Die Sterne vom ersten Spieler vermindern\nErster Spieler -",
-     {vk::kF3, 0}, T::View, [](CWirbelixView& v) { v.OnStarsDown(0); }, nullptr},
-    {cmd::kStarsDown1, "Zweiter Spieler -\tF4", "Die Sterne vom zweiten Spieler vermindern\nZweiter Spieler -",
-     {vk::kF4, 0}, T::View, [](CWirbelixView& v) { v.OnStarsDown(1); }, nullptr},
-    {cmd::kStart, "Starte\tF5", "Startet den Zeiger.\nStarten", {vk::kF5, 0}, T::View,
-     [](CWirbelixView& v) { v.OnStart(); }, nullptr},
-    {cmd::kStopPointer, "Zeiger anhalten\tF6", "Hält den Zeiger schlagartig an.\nZeiger anhalten",
-     {vk::kF6, vk::kF9}, T::View, [](CWirbelixView& v) { v.OnStopPointer(); }, nullptr},
-    {cmd::kChooseComPort, "COM-Port auswählen",
-     "Hier kann man das COM-Port für die Fernsteuerung auswählen\nCOM-Port auswählen", {0, 0}, T::View,
-     [](CWirbelixView& v) { v.OnChooseComPort(); }, nullptr},
-    {cmd::kChoosePictures, "Bilder auswählen",
-     "Auswahl der Bilder für den Rotor und den Hintergrund.\nBilder auswählen", {0, 0}, T::View,
-     [](CWirbelixView& v) { v.OnChoosePictures(); }, nullptr},
-    {cmd::kGamepads, "Gamepads und Buzzer...",
-     "Gamepads, Buzzer und Joysticks als Fernsteuerung einrichten\nGamepads und Buzzer", {0, 0}, T::Frame,
-     nullptr, nullptr},
+    ViewRow(cmd::kStarsUp0, "Erster Spieler +\tF1", "Die Sterne vom ersten Spieler erhöhen\nErster Spieler +",
+            vk::kF1, 0, [](View& v) { v.OnStarsUp(0); }),
+    ViewRow(cmd::kStarsUp1, "Zweiter Spieler +\tF2", "Die Sterne vom zweiten Spieler erhöhen\nZweiter Spieler +",
+            vk::kF2, 0, [](View& v) { v.OnStarsUp(1); }),
+    ViewRow(cmd::kStarsDown0, "Erster Spieler -\tF3", "Die Sterne vom ersten Spieler vermindern\nErster Spieler -",
+            vk::kF3, 0, [](View& v) { v.OnStarsDown(0); }),
+    ViewRow(cmd::kStarsDown1, "Zweiter Spieler -\tF4",
+            "Die Sterne vom zweiten Spieler vermindern\nZweiter Spieler -", vk::kF4, 0,
+            [](View& v) { v.OnStarsDown(1); }),
+    ViewRow(cmd::kStart, "Starte\tF5", "Startet den Zeiger.\nStarten", vk::kF5, 0, [](View& v) { v.OnStart(); }),
+    ViewRow(cmd::kStopPointer, "Zeiger anhalten\tF6", "Hält den Zeiger schlagartig an.\nZeiger anhalten", vk::kF6,
+            vk::kF9, [](View& v) { v.OnStopPointer(); }),
+    ViewRow(cmd::kChooseComPort, "COM-Port auswählen",
+            "Hier kann man das COM-Port für die Fernsteuerung auswählen\nCOM-Port auswählen", 0, 0,
+            [](View& v) { v.OnChooseComPort(); }),
+    ViewRow(cmd::kChoosePictures, "Bilder auswählen",
+            "Auswahl der Bilder für den Rotor und den Hintergrund.\nBilder auswählen", 0, 0,
+            [](View& v) { v.OnChoosePictures(); }),
+    FrameRow(cmd::kGamepads, T::Frame, "Gamepads und Buzzer...",
+             "Gamepads, Buzzer und Joysticks als Fernsteuerung einrichten\nGamepads und Buzzer", 0,
+             [](Frame& f) { f.OnGamepads(); }),
     // "&Ansicht"
-    {cmd::kFlatToolbar, "&Flache Symbolleiste",
-     "DIe Tasten in der ToolBar flach oder erhaben anzeigen\nFlache Symbolleiste", {0, 0}, T::Frame, nullptr,
-     nullptr},
-    {cmd::kFixWindow, "Fenster fi&xieren", "Fixiert das Fenster immer im Vordergrind\nFenster fixieren",
-     {0, 0}, T::Frame, nullptr, nullptr},
-    {cmd::kToolbar, "&Symbolleiste", "Blendet die Symbolleiste ein oder aus.\nSymbolleiste ein-/ausschalten",
-     {0, 0}, T::Frame, nullptr, nullptr},
-    {cmd::kStatusBar, "S&tatusleiste", "Blendet die Statusleiste ein oder aus.\nStatusleiste ein-/ausschalten",
-     {0, 0}, T::Frame, nullptr, nullptr},
-    {cmd::kSmallStars, "Kleine Sterne", "Größe der Sterne auswählen\nKleine Sterne", {0, 0}, T::View,
-     [](CWirbelixView& v) { v.SetStarSize(2); }, [](const CWirbelixView& v) { return StarSizeIs(v, 2); }},
-    {cmd::kMediumStars, "Mittlere Sterne", "Größe der Sterne auswählen\nMittlere Sterne", {0, 0}, T::View,
-     [](CWirbelixView& v) { v.SetStarSize(1); }, [](const CWirbelixView& v) { return StarSizeIs(v, 1); }},
-    {cmd::kLargeStars, "Große Sterne", "Größe der Sterne auswählen\nGroße Sterne", {0, 0}, T::View,
-     [](CWirbelixView& v) { v.SetStarSize(0); }, [](const CWirbelixView& v) { return StarSizeIs(v, 0); }},
-    {cmd::kTwoRows, "Zwei Reihen", "Größe der Sterne auswählen\nZwei Reihen", {0, 0}, T::View,
-     [](CWirbelixView& v) { v.SetStarSize(3); }, [](const CWirbelixView& v) { return StarSizeIs(v, 3); }},
+    FrameRow(cmd::kFlatToolbar, T::Frame, "&Flache Symbolleiste",
+             "DIe Tasten in der ToolBar flach oder erhaben anzeigen\nFlache Symbolleiste", 0,
+             [](Frame& f) { f.OnFlatToolbar(); }, [](const Frame& f) { return f.IsFlatToolbar() ? 1 : 0; }),
+    FrameRow(cmd::kFixWindow, T::Frame, "Fenster fi&xieren",
+             "Fixiert das Fenster immer im Vordergrind\nFenster fixieren", 0, [](Frame& f) { f.OnFixWindow(); },
+             [](const Frame& f) { return f.IsTopMost() ? 1 : 0; }),
+    FrameRow(cmd::kToolbar, T::Frame, "&Symbolleiste",
+             "Blendet die Symbolleiste ein oder aus.\nSymbolleiste ein-/ausschalten", 0,
+             [](Frame& f) { f.OnToolbar(); }, [](const Frame& f) { return f.IsToolbarShown() ? 1 : 0; },
+             kUnlessZoomed),
+    FrameRow(cmd::kStatusBar, T::Frame, "S&tatusleiste",
+             "Blendet die Statusleiste ein oder aus.\nStatusleiste ein-/ausschalten", 0,
+             [](Frame& f) { f.OnStatusBar(); }, [](const Frame& f) { return f.IsStatusBarShown() ? 1 : 0; },
+             kUnlessZoomed),
+    ViewRow(cmd::kSmallStars, "Kleine Sterne", "Größe der Sterne auswählen\nKleine Sterne", 0, 0,
+            [](View& v) { v.SetStarSize(2); }, [](const View& v) { return StarSizeIs(v, 2); }),
+    ViewRow(cmd::kMediumStars, "Mittlere Sterne", "Größe der Sterne auswählen\nMittlere Sterne", 0, 0,
+            [](View& v) { v.SetStarSize(1); }, [](const View& v) { return StarSizeIs(v, 1); }),
+    ViewRow(cmd::kLargeStars, "Große Sterne", "Größe der Sterne auswählen\nGroße Sterne", 0, 0,
+            [](View& v) { v.SetStarSize(0); }, [](const View& v) { return StarSizeIs(v, 0); }),
+    ViewRow(cmd::kTwoRows, "Zwei Reihen", "Größe der Sterne auswählen\nZwei Reihen", 0, 0,
+            [](View& v) { v.SetStarSize(3); }, [](const View& v) { return StarSizeIs(v, 3); }),
     // "&?"
-    {cmd::kAbout, "Inf&o über Wirbelix...",
-     "Zeigt Programm-Informationen, Versionsnummer und Copyright an.\nInfo", {0, 0}, T::Application, nullptr,
-     nullptr},
-    {cmd::kKeyAssignment, "&Tastenbelegung", "Zeigt die Tastatdurbelegung an.\nTastenbelegung", {0, 0},
-     T::Application, nullptr, nullptr},
+    FrameRow(cmd::kAbout, T::Application, "Inf&o über Wirbelix...",
+             "Zeigt Programm-Informationen, Versionsnummer und Copyright an.\nInfo", 0,
+             [](Frame& f) { f.OnAbout(); }),
+    FrameRow(cmd::kKeyAssignment, T::Application, "&Tastenbelegung", "Zeigt die Tastatdurbelegung an.\nTastenbelegung",
+             0, [](Frame& f) { f.OnKeyAssignment(); }),
     // Not in the menu.
-    {cmd::kZoom, nullptr, "Schaltet um in den Vollbildmodus.\nVollbild Ansicht", {vk::kF10, 0}, T::Frame,
-     nullptr, nullptr},
-    {cmd::kSave, nullptr, nullptr, {vk::kCtrl | 'S', 0}, T::Document, nullptr, nullptr},
+    FrameRow(cmd::kZoom, T::Frame, nullptr, "Schaltet um in den Vollbildmodus.\nVollbild Ansicht", vk::kF10,
+             [](Frame& f) { f.OnZoom(); }),
+    // The document has nothing to store: its save key does nothing.
+    FrameRow(cmd::kSave, T::Document, nullptr, nullptr, vk::kCtrl | 'S', nullptr),
 };
 
 constexpr InertKey kInertKeys[] = {

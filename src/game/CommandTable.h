@@ -1,6 +1,12 @@
 // The program's commands, declared once: for each command number its menu text, keys, status
-// prompt and tooltip, and who handles it. The view's dispatch, the remote box's buttons, the
-// main frame's menu, toolbar and accelerators and the control bus all read this table.
+// prompt and tooltip, its handler and its check rule. The view's dispatch, the main frame's
+// dispatch, menu, toolbar, accelerators and check marks, the remote box's and the gamepads'
+// buttons and their labels, and the control bus all read this table; there is no other list of
+// commands. The view's rows call the view; every other row calls the main frame through
+// FrameCommands (the frame carries out the application's and the document's commands too).
+//
+// A new command is its number below and one row in kCommands (CommandTable.cpp), plus its place
+// in a menu or the toolbar (MainMenu.cpp) if it has one.
 //
 // Keys are virtual-key numbers (F1 = 0x70 ... F10 = 0x79, letters as upper-case ASCII) with
 // modifier bits; the window system's adapter maps them to its own key codes.
@@ -15,6 +21,7 @@
 namespace wirbelix {
 
 class CWirbelixView;
+class FrameCommands;
 
 // ---- Command numbers ------------------------------------------------------------------------
 namespace cmd {
@@ -40,8 +47,6 @@ inline constexpr int kAbout = 57664;
 inline constexpr int kExit = 57665;
 inline constexpr int kToolbar = 59392;
 inline constexpr int kStatusBar = 59393;
-// The picture window's own command: a suspension of its resizing has ended.
-inline constexpr int kPictureResume = 27014;
 }  // namespace cmd
 
 // Virtual-key numbers and modifier bits.
@@ -68,6 +73,12 @@ struct CommandInfo {
     void (*handler)(CWirbelixView& view);
     // The view's check-mark rule: 1 checked, 0 not; null for commands without a check mark.
     int (*checked)(const CWirbelixView& view);
+    // The frame's handler (every other target); null for a command that has no effect.
+    void (*frameHandler)(FrameCommands& frame);
+    // The frame's check-mark rule, as checked; null for commands without a check mark.
+    int (*frameChecked)(const FrameCommands& frame);
+    // Whether the frame's command can be given now; null: always.
+    bool (*frameEnabled)(const FrameCommands& frame);
 };
 
 // Every command, in the order of the menu.

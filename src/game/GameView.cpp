@@ -178,7 +178,8 @@ void CWirbelixView::OnDestroy() {
 // ---- Commands --------------------------------------------------------------------------------
 
 bool CWirbelixView::OnCommand(int command) {
-    if (command == cmd::kPictureResume) {
+    // The picture window's own command: a suspension of its resizing has ended.
+    if (command == kPictureWindowResumeCommand) {
         m_PictureWindow.OnResumeCommand();
         return true;
     }

@@ -27,6 +27,7 @@
 #include <mutex>
 #include <string>
 
+#include "game/CommandTable.h"
 #include "game/RotorCache.h"
 #include "game/SoundWords.h"
 #include "game/StarColumn.h"
@@ -66,16 +67,13 @@ inline const StarSizePreset& StarSizePresetFor(int starSize) {
 extern std::atomic<int> g_frameBusy;
 
 // Key codes of the two player keys as the window system's adapter passes them to OnKeyDown and
-// OnKeyUp (the virtual-key numbers of F7 and F8).
-inline constexpr int kKeyF7 = 0x76;  // player 0
-inline constexpr int kKeyF8 = 0x77;  // player 1
+// OnKeyUp: the virtual-key numbers of F7 and F8.
+inline constexpr int kKeyF7 = vk::kF7;  // player 0
+inline constexpr int kKeyF8 = vk::kF8;  // player 1
 
 // The frame timer of the view: its number and period.
 inline constexpr int kFrameTimerId = 14766;
 inline constexpr int kFramePeriodMs = 20;
-
-// Control number of the view's picture window.
-inline constexpr int kPictureWindowId = 38680;
 
 // Bitmap resources of the three star pictures (large, medium, small).
 inline constexpr int kStarBitmaps[3] = {149, 150, 151};

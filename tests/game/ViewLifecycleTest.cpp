@@ -6,10 +6,12 @@
 #include <atomic>
 #include <fstream>
 #include <mutex>
+#include <string>
 
 #include "audio/WaveDevice.h"
 #include "audio/WaveStream.h"
 #include "game/CommandTable.h"
+#include "game/FrameCommands.h"
 #include "ViewFixture.h"
 #include "pictures/ImageFile.h"
 #include "pictures/PngWriter.h"
@@ -172,6 +174,74 @@ TEST(CommandTableTest, EveryCommandHasItsTextsAndTheKeysOfTheMenu) {
         if (c.checked) {
             EXPECT_NE(c.handler, nullptr);
         }
+    }
+}
+
+// Records which of the frame's handlers a row called, and answers the frame's states.
+struct RecordingFrame : FrameCommands {
+    std::string called;
+    bool zoomed = false, topMost = false, flat = false, toolbar = false, statusBar = false;
+    void OnExit() override { called = "Exit"; }
+    void OnAbout() override { called = "About"; }
+    void OnKeyAssignment() override { called = "KeyAssignment"; }
+    void OnGamepads() override { called = "Gamepads"; }
+    void OnZoom() override { called = "Zoom"; }
+    void OnFixWindow() override { called = "FixWindow"; }
+    void OnFlatToolbar() override { called = "FlatToolbar"; }
+    void OnToolbar() override { called = "Toolbar"; }
+    void OnStatusBar() override { called = "StatusBar"; }
+    bool IsZoomed() const override { return zoomed; }
+    bool IsTopMost() const override { return topMost; }
+    bool IsFlatToolbar() const override { return flat; }
+    bool IsToolbarShown() const override { return toolbar; }
+    bool IsStatusBarShown() const override { return statusBar; }
+};
+
+TEST(CommandTableTest, TheFramesRowsCallTheirOwnHandlerAndShowTheirOwnState) {
+    struct Case {
+        int command;
+        const char* handler;  // empty: the command has no effect
+        bool RecordingFrame::*state;  // the state its check mark shows, or null
+    } cases[] = {
+        {cmd::kExit, "Exit", nullptr},
+        {cmd::kAbout, "About", nullptr},
+        {cmd::kKeyAssignment, "KeyAssignment", nullptr},
+        {cmd::kGamepads, "Gamepads", nullptr},
+        {cmd::kZoom, "Zoom", nullptr},
+        {cmd::kFixWindow, "FixWindow", &RecordingFrame::topMost},
+        {cmd::kFlatToolbar, "FlatToolbar", &RecordingFrame::flat},
+        {cmd::kToolbar, "Toolbar", &RecordingFrame::toolbar},
+        {cmd::kStatusBar, "StatusBar", &RecordingFrame::statusBar},
+        {cmd::kSave, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const CommandInfo* info = FindCommand(c.command);
+        ASSERT_NE(info, nullptr);
+        EXPECT_NE(info->target, CommandTarget::View);
+        EXPECT_EQ(info->handler, nullptr) << "the view never takes a frame's command";
+        RecordingFrame frame;
+        if (info->frameHandler) info->frameHandler(frame);
+        EXPECT_EQ(frame.called, c.handler);
+        ASSERT_EQ(info->frameChecked != nullptr, c.state != nullptr);
+        if (!c.state) continue;
+        for (bool on : {false, true}) {
+            RecordingFrame shown;
+            shown.*c.state = on;
+            EXPECT_EQ(info->frameChecked(shown), on ? 1 : 0);
+        }
+    }
+    // The bars cannot be switched while zoom has taken the menu away; the rest always can.
+    for (const CommandInfo& c : Commands()) {
+        if (c.target == CommandTarget::View) {
+            EXPECT_EQ(c.frameHandler, nullptr) << c.id;
+            continue;
+        }
+        RecordingFrame zoomed;
+        zoomed.zoomed = true;
+        const bool bar = c.id == cmd::kToolbar || c.id == cmd::kStatusBar;
+        EXPECT_EQ(c.frameEnabled == nullptr || c.frameEnabled(zoomed), !bar) << c.id;
+        EXPECT_TRUE(c.frameEnabled == nullptr || c.frameEnabled(RecordingFrame{})) << c.id;
     }
 }
 

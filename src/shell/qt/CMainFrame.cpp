@@ -186,15 +186,13 @@ void CMainFrame::CreateActions() {
         const std::string_view tip = CommandToolTip(info);
         if (!tip.empty()) act->setToolTip(QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size())));
         if (const int cell = ToolbarImageOf(info.id); cell >= 0) act->setIcon(QIcon(ToolbarPicture(cell)));
+        act->setCheckable(info.checked != nullptr || info.frameChecked != nullptr);
         const int id = info.id;
         connect(act, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
         // The window's own action: its keys work with or without menu bar and toolbar.
         addAction(act);
         actions_[id] = act;
     }
-    const int checkable[] = {cmd::kFixWindow, cmd::kFlatToolbar, cmd::kToolbar, cmd::kStatusBar,
-                             cmd::kSmallStars, cmd::kMediumStars, cmd::kLargeStars, cmd::kTwoRows};
-    for (int id : checkable) actions_[id]->setCheckable(true);
     // Keys that carry commands nobody handles: taken here so they have no effect anywhere.
     for (const InertKey& inert : InertKeys()) {
         auto* act = new QAction(this);
@@ -330,50 +328,48 @@ bool CMainFrame::event(QEvent* e) {
 void CMainFrame::UpdateCommands() {
     for (auto& [id, act] : actions_) {
         const CommandInfo* info = FindCommand(id);
-        switch (info->target) {
-            case CommandTarget::View: {
-                // A command without a handler is disabled.
-                act->setEnabled(view_ && view_->view().HandlesCommand(id));
-                const int checked = view_ ? view_->view().CommandChecked(id) : -1;
-                if (checked >= 0) act->setChecked(checked == 1);
-                break;
-            }
-            default:
-                break;
+        int checked = -1;
+        if (info->target == CommandTarget::View) {
+            // A command without a handler is disabled.
+            act->setEnabled(view_ && view_->view().HandlesCommand(id));
+            if (view_) checked = view_->view().CommandChecked(id);
+        } else {
+            if (info->frameEnabled) act->setEnabled(info->frameEnabled(*this));
+            if (info->frameChecked) checked = info->frameChecked(*this);
         }
+        if (checked >= 0) act->setChecked(checked == 1);
     }
-    actions_[cmd::kFixWindow]->setChecked(topMost_);
-    actions_[cmd::kFlatToolbar]->setChecked(flatMode_);
-    actions_[cmd::kToolbar]->setChecked(toolBar_ && toolBar_->isVisible());
-    actions_[cmd::kStatusBar]->setChecked(statusBar()->isVisible());
-    // Bars cannot be shown or hidden from a menu that zoom has taken away; keep it so.
-    actions_[cmd::kToolbar]->setEnabled(zoomState_ == 0);
-    actions_[cmd::kStatusBar]->setEnabled(zoomState_ == 0);
 }
 
 // ---- Commands --------------------------------------------------------------------------------
 
 void CMainFrame::ExecuteCommand(int command) {
-    if (view_ && view_->view().OnCommand(command)) {
-        UpdateCommands();
-        return;
-    }
-    switch (command) {
-        case cmd::kExit: close(); break;
-        case cmd::kAbout: ShowAboutDialog(this); break;
-        case cmd::kKeyAssignment: ShowKeyAssignmentDialog(this); break;
-        case cmd::kGamepads:
-            if (view_) ShowGamepadDialog(this, view_->view().m_Gamepads);
-            break;
-        case cmd::kZoom: OnZoom(); break;
-        case cmd::kFixWindow: OnFixWindow(); break;
-        case cmd::kFlatToolbar: OnFlatToolbar(); break;
-        case cmd::kToolbar: toolBar_->setVisible(!toolBar_->isVisible()); break;
-        case cmd::kStatusBar: statusBar()->setVisible(!statusBar()->isVisible()); break;
-        default: break;  // the document's save and the keys without effect do nothing
+    // The view takes its own rows (and its picture window's command); every other row is this
+    // frame's. A number without a row or a row without a handler does nothing.
+    if (!(view_ && view_->view().OnCommand(command))) {
+        const CommandInfo* info = FindCommand(command);
+        if (info && info->frameHandler) info->frameHandler(*this);
     }
     UpdateCommands();
 }
+
+void CMainFrame::OnExit() { close(); }
+
+void CMainFrame::OnAbout() { ShowAboutDialog(this); }
+
+void CMainFrame::OnKeyAssignment() { ShowKeyAssignmentDialog(this); }
+
+void CMainFrame::OnGamepads() {
+    if (view_) ShowGamepadDialog(this, view_->view().m_Gamepads);
+}
+
+void CMainFrame::OnToolbar() { toolBar_->setVisible(!toolBar_->isVisible()); }
+
+void CMainFrame::OnStatusBar() { statusBar()->setVisible(!statusBar()->isVisible()); }
+
+bool CMainFrame::IsToolbarShown() const { return toolBar_ && toolBar_->isVisible(); }
+
+bool CMainFrame::IsStatusBarShown() const { return statusBar()->isVisible(); }
 
 void CMainFrame::OnZoom() {
     if (zoomState_ == 0) {

@@ -1,8 +1,10 @@
 // CMainFrame: the program's main window, "Das Spiel - Wirbelix". It holds the game view as its
-// central widget, the menu, the toolbar and the status bar, and carries out every command: the
-// view's through its dispatch, its own (zoom, fixing the window in the foreground, the flat
-// toolbar, showing and hiding the bars, the end of the program) and the application's (the
-// About and key-assignment boxes).
+// central widget, the menu, the toolbar and the status bar, and carries out every command of the
+// command table: the view's through the view's dispatch, the others through the table's rows,
+// which call this window as FrameCommands: its own (zoom, fixing the window in the foreground,
+// the flat toolbar, showing and hiding the bars, the end of the program) and the application's
+// (the About and key-assignment boxes). Check marks and enabled states come from the rows'
+// rules.
 //
 // Every command's action belongs to the main window itself, so its keys work whichever child
 // has the keyboard focus and while the menu bar and toolbar are hidden (zoom). The player keys
@@ -26,6 +28,8 @@
 #include <QPointer>
 #include <map>
 
+#include "game/FrameCommands.h"
+
 class QAction;
 class QLabel;
 class QToolBar;
@@ -38,7 +42,7 @@ class QtWindowSystem;
 // The caption of the main window: the document's title before the application's.
 inline constexpr char kMainCaption[] = "Das Spiel - Wirbelix";
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, private FrameCommands {
     Q_OBJECT
 
 public:
@@ -93,9 +97,22 @@ private:
     // The label of a status-bar pane; null for a number that is no pane.
     QLabel* PaneLabel(int pane) const;
 
-    void OnZoom();
-    void OnFixWindow();
-    void OnFlatToolbar();
+    // The frame's rows of the command table (FrameCommands).
+    void OnExit() override;
+    void OnAbout() override;
+    void OnKeyAssignment() override;
+    void OnGamepads() override;
+    void OnZoom() override;
+    void OnFixWindow() override;
+    void OnFlatToolbar() override;
+    void OnToolbar() override;
+    void OnStatusBar() override;
+    bool IsZoomed() const override { return zoomState_ != 0; }
+    bool IsTopMost() const override { return topMost_; }
+    bool IsFlatToolbar() const override { return flatMode_; }
+    bool IsToolbarShown() const override;
+    bool IsStatusBarShown() const override;
+
     void ApplyFlatMode();
 
     QtWindowSystem& windowSystem_;
