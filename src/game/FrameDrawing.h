@@ -17,9 +17,9 @@ inline constexpr std::uint32_t kBarBottomColour0 = 0x00C800;  // player 0's bar 
 inline constexpr std::uint32_t kBarBottomColour1 = 0x0000C8;  // player 1's bar at the bottom
 
 // The six separator lines from left to right, on both sides.
-inline constexpr std::uint32_t kSeparatorColours[6] = {0xDEDEDE, 0xBCBCBC, 0x858585,
-                                                       0x858585, 0x585858, 0x2C2C2C};
 inline constexpr int kSeparatorWidth = 6;
+inline constexpr std::uint32_t kSeparatorColours[kSeparatorWidth] = {0xDEDEDE, 0xBCBCBC, 0x858585,
+                                                                     0x858585, 0x585858, 0x2C2C2C};
 
 // Rows of star cells in each bar column, stacked from the bottom.
 inline constexpr int kStarRows = 15;

@@ -150,18 +150,19 @@ void CWirbelixView::DrawSeparators() {
     m_BordersDrawn = 1;
     m_LayoutValid = 0;
     m_DrawnAngle = -1;
-    for (int k = 0; k < 6; ++k) B.FillRect(C + k, 0, 1, H, kSeparatorColours[k]);
-    Invalidate(C, 0, 6, H);
-    for (int k = 0; k < 6; ++k) B.FillRect(W - C - 6 + k, 0, 1, H, kSeparatorColours[k]);
-    Invalidate(W - C - 6, 0, 6, H);
+    for (int k = 0; k < kSeparatorWidth; ++k) B.FillRect(C + k, 0, 1, H, kSeparatorColours[k]);
+    Invalidate(C, 0, kSeparatorWidth, H);
+    for (int k = 0; k < kSeparatorWidth; ++k)
+        B.FillRect(W - C - kSeparatorWidth + k, 0, 1, H, kSeparatorColours[k]);
+    Invalidate(W - C - kSeparatorWidth, 0, kSeparatorWidth, H);
 }
 
 void CWirbelixView::LayOut() {
     RasterImage& B = m_PictureWindow.backBuffer();
     const int H = m_Height, W = m_Width, C = m_ColumnWidth;
     m_LayoutValid = 1;
-    const int X0 = C + 6;
-    const int Wa = W - 2 * (C + 6);
+    const int X0 = C + kSeparatorWidth;
+    const int Wa = W - 2 * (C + kSeparatorWidth);
     if (Wa <= 0) {
         // No room between the bar columns: the bars alone are drawn, no background or rotor.
         m_RotorRect = Rect{};
@@ -202,7 +203,7 @@ void CWirbelixView::LayOut() {
     // only grew taller (or wider, for a picture its height limits) keeps the scaled pictures
     // but centres them anew.
     const std::int64_t num = m_ScaleNum, den = m_ScaleDen;
-    m_BackgroundX = (Wa - static_cast<int>(bw)) / 2 + C + 6;
+    m_BackgroundX = (Wa - static_cast<int>(bw)) / 2 + C + kSeparatorWidth;
     m_BackgroundY = (H - static_cast<int>(bh)) / 2;
     m_PivotScreenX = static_cast<int>(m_ImageX * num / den) + m_BackgroundX;
     m_PivotScreenY = static_cast<int>(m_ImageY * num / den) + m_BackgroundY;
@@ -215,13 +216,13 @@ void CWirbelixView::DrawRotor(bool laidOut) {
     const int H = m_Height, W = m_Width, C = m_ColumnWidth;
     const int a = m_Angle.load(std::memory_order_relaxed);
     m_DrawnAngle = a;
-    if (W - 2 * (C + 6) <= 0 || m_ScaledBackground.empty()) return;  // no centre area
+    if (W - 2 * (C + kSeparatorWidth) <= 0 || m_ScaledBackground.empty()) return;  // no centre area
 
-    const int X0 = C + 6;
+    const int X0 = C + kSeparatorWidth;
     const int backgroundRight = m_BackgroundX + static_cast<int>(m_ScaledBackground.width());
     if (m_RotorOverhang) {
         B.FillRect(X0, 0, m_BackgroundX - X0, H, kBlack);
-        B.FillRect(backgroundRight, 0, W - C - 6 - backgroundRight, H, kBlack);
+        B.FillRect(backgroundRight, 0, W - C - kSeparatorWidth - backgroundRight, H, kBlack);
     }
     if (!laidOut) {
         // Erase the old rotor: the scaled background again, but only where the rotor was. The

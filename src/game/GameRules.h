@@ -1,6 +1,8 @@
 // The game's rules in times and sizes: how long a press is held for full strength, when a
-// press during a spin rings or starts anew, how fast the bars drain. Times are in the tick
-// counter's milliseconds; sizes in pixels of the view.
+// press during a spin rings or starts anew, how fast the bars drain, and the limits of the
+// picture settings a spin reads. Times are in the tick counter's milliseconds; sizes in pixels
+// of the view. The game, the picture dialog, its preview and the simulator all take their
+// limits from here, so a value out of range means the same everywhere.
 #pragma once
 
 #include <cstdint>
@@ -31,5 +33,22 @@ inline constexpr double kFinalSwingMs = 8000.0;
 
 // Bars that are no longer held or shown drain by this many pixels a frame.
 inline constexpr int kBarDrainPixelsPerFrame = 10;
+
+// Sections of the circle ("StepCount"), 2..12. A count below the lowest becomes the default
+// (none would divide by zero), one above the highest the highest.
+inline constexpr int kMinSections = 2, kMaxSections = 12, kDefaultSections = 6;
+constexpr int CheckSections(std::int64_t sections) {
+    if (sections < kMinSections) return kDefaultSections;
+    if (sections > kMaxSections) return kMaxSections;
+    return static_cast<int>(sections);
+}
+
+// Revolutions of a spin of full strength ("TurnCount"), 2..20; a value outside (and NaN)
+// becomes the default.
+inline constexpr double kMinRevolutions = 2.0, kMaxRevolutions = 20.0, kDefaultRevolutions = 5.0;
+constexpr double CheckRevolutions(double revolutions) {
+    if (!(revolutions >= kMinRevolutions) || revolutions > kMaxRevolutions) return kDefaultRevolutions;
+    return revolutions;
+}
 
 }  // namespace wirbelix

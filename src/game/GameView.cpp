@@ -10,6 +10,7 @@
 
 #include "audio/SoundMixer.h"
 #include "game/CommandTable.h"
+#include "game/GameRules.h"
 #include "game/SpinRandom.h"
 #include "pictures/PictureDialogRules.h"
 #include "platform/NumberParse.h"
@@ -81,8 +82,7 @@ CWirbelixView::CWirbelixView()
         const GameInputLock lock = LockGameInput();
         int& steps = m_StepCount(lock);
         ReadInt(key, value::kStepCount, steps);
-        if (steps < 2) steps = 6;
-        if (steps > 12) steps = 12;
+        steps = CheckSections(steps);
         key.ReadDouble(&m_TurnCount(lock), value::kTurnCount);  // validated at every spin
     }
     key.ReadString(&m_ImagePath, value::kImagePath);

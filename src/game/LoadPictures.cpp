@@ -13,9 +13,7 @@ namespace wirbelix {
 
 namespace {
 
-// The built-in pair and its settings.
-constexpr int kBuiltInBackground = 153;
-constexpr int kBuiltInRotor = 154;
+// The built-in pair's settings (its pictures: ImageFile.h).
 constexpr int kBuiltInImageX = 514, kBuiltInImageY = 513;
 constexpr int kBuiltInRotorX = 59, kBuiltInRotorY = 391;
 constexpr int kBuiltInSections = 6;
@@ -37,12 +35,6 @@ bool LoadOrReport(const std::string& path, RasterImage& image) {
 
 // A pivot outside 1..size-1 becomes the middle.
 void CheckPivot(int& pivot, std::uint32_t size) { pivot = CheckedPivot(pivot, size); }
-
-std::string BuiltInName(int number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "res://bitmap/%i", number);
-    return name;
-}
 
 }  // namespace
 
@@ -77,8 +69,8 @@ void CWirbelixView::LoadPictures() {
     }
     m_Background.Clear();
     m_Rotor.Clear();
-    LoadImageFile(BuiltInName(kBuiltInBackground), m_Background);
-    LoadImageFile(BuiltInName(kBuiltInRotor), m_Rotor);
+    LoadImageFile(kBuiltInBackgroundPath, m_Background);
+    LoadImageFile(kBuiltInRotorPath, m_Rotor);
     // The built-in pair is drawn and played with its own numbers. Where the user chose pictures
     // of his own, his numbers wait aside, for the dialog to show and the next load to start
     // from; with none chosen the dialog shows the built-in pair's, which it draws. Neither is

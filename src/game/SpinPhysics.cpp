@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/SoundMixer.h"
 #include "game/GameRules.h"
 #include "game/GameView.h"
 #include "game/SpinRandom.h"
@@ -13,19 +14,10 @@ namespace wirbelix {
 
 namespace {
 
-constexpr double kSamplesPerSecond = 44100.0;
+constexpr double kSamplesPerSecond = kMixSampleRate;
 constexpr double kOneOver07 = 1.0 / 0.7;  // 1.4285714285714286
 // 0.7 x 0.7 as computed in double precision (0.48999999999999994), not the literal 0.49.
 constexpr double kPoint7Squared = 0.7 * 0.7;
-
-// Sections of the circle as a spin uses them. The store and the picture dialog keep the
-// setting in 2..12; a value outside (which would divide by zero below) is corrected the way
-// the view's constructor corrects a stored one.
-int SectionsOf(int stepCount) {
-    if (stepCount < 2) return 6;
-    if (stepCount > 12) return 12;
-    return stepCount;
-}
 
 }  // namespace
 
@@ -57,7 +49,9 @@ void CWirbelixView::StartSpinLocked(const GameInputLock& lock, int player, std::
 
     // Offset of the rotor from the nearest landing position, as a fraction of a turn. The
     // section width here is in whole degrees (51 for 7 sections), the rounding below uses 1/N.
-    const int sections = SectionsOf(m_StepCount(lock));
+    // The store and the picture dialog keep the setting in range; a value outside (which would
+    // divide by zero below) is corrected as everywhere else.
+    const int sections = CheckSections(m_StepCount(lock));
     const int startAngle = m_Angle.load(std::memory_order_relaxed);
     const int width = 360 / sections;
     int rem = startAngle % width;
@@ -67,7 +61,7 @@ void CWirbelixView::StartSpinLocked(const GameInputLock& lock, int player, std::
     if (offset < -0.5) offset += 1.0;
 
     double& turnCount = m_TurnCount(lock);
-    if (!(turnCount >= 2.0 && turnCount <= 20.0)) turnCount = 5.0;  // also catches NaN
+    turnCount = CheckRevolutions(turnCount);
 
     m_Strength = held * (1.0 / kFullChargeMs);
     const int draw = randomDraw ? *randomDraw : DrawSpinRandom();

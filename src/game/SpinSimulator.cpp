@@ -87,7 +87,7 @@ SimulationResult SpinSimulator::Run(const SimulationOptions& options) {
         view.m_StepCount(lock) = options.sections;
         view.m_TurnCount(lock) = options.turnCount;
     }
-    const int sections = std::clamp(options.sections, 2, 12);
+    const int sections = CheckSections(options.sections);  // as the spin itself takes them
     std::uniform_int_distribution<int> pressTime(0, kFullChargeMs);
     SimulationResult result;
     result.landings.assign(static_cast<std::size_t>(sections), 0);
@@ -222,8 +222,8 @@ int RunSimulateCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
                      arg ? arg : "", kUsage);
         return 2;
     };
-    std::int64_t spins = 0, sections = 6, press = -1, draw = -1, angle = -1, seed = -1;
-    double turns = 5.0;
+    std::int64_t spins = 0, sections = kDefaultSections, press = -1, draw = -1, angle = -1, seed = -1;
+    double turns = kDefaultRevolutions;
     bool sweep = false;
     if (argc < 2 || !ReadInteger(argv[1], 1, 1'000'000'000'000LL, &spins))
         return fail("number of spins missing or not 1 or more", argc >= 2 ? argv[1] : nullptr);
@@ -236,8 +236,8 @@ int RunSimulateCommand(int argc, char** argv, std::FILE* out, std::FILE* err) {
         if (i + 1 >= argc) return fail("value missing after", argv[i]);
         const char* value = argv[++i];
         bool ok;
-        if (opt == "--sections") ok = ReadInteger(value, 2, 12, &sections);
-        else if (opt == "--turns") ok = ReadDouble(value, 2.0, 20.0, &turns);
+        if (opt == "--sections") ok = ReadInteger(value, kMinSections, kMaxSections, &sections);
+        else if (opt == "--turns") ok = ReadDouble(value, kMinRevolutions, kMaxRevolutions, &turns);
         else if (opt == "--press") ok = ReadInteger(value, 0, 2'000'000'000, &press);
         else if (opt == "--rand") ok = ReadInteger(value, 0, kSpinRandomMax, &draw);
         else if (opt == "--angle") ok = ReadInteger(value, 0, 359, &angle);

@@ -31,6 +31,11 @@ namespace wirbelix {
 class ImageStream;
 class RasterImage;
 
+// The built-in picture pair the game and the picture dialog show while the user has chosen no
+// pictures of his own: the dial as background and the rotor.
+inline constexpr char kBuiltInBackgroundPath[] = "res://bitmap/153";
+inline constexpr char kBuiltInRotorPath[] = "res://bitmap/154";
+
 inline constexpr int kImageOk = 0;
 inline constexpr int kImageReaderError = -1;
 inline constexpr int kImageUnknownFormat = -2;

@@ -46,12 +46,7 @@ PictureTexts FormatPictureTexts(const PictureChoice& c) {
 
 int ParsePivot(std::string_view text) { return static_cast<int>(ParseNumber(text) & kPivotMask); }
 
-int ParseSections(std::string_view text) {
-    const std::int64_t n = ParseNumber(text);
-    if (n < kMinSections) return kDefaultSections;
-    if (n > kMaxSections) return kMaxSections;
-    return static_cast<int>(n);
-}
+int ParseSections(std::string_view text) { return CheckSections(ParseNumber(text)); }
 
 double ParseRevolutions(std::string_view text) { return ParseDecimal(text); }
 
@@ -62,11 +57,6 @@ int ParseOffsetDegrees(std::string_view text) {
     // whole number of turns, taken on the double so that huge entries stay defined.
     const auto whole = static_cast<std::int64_t>(std::fmod(std::trunc(units), 131072.0));
     return static_cast<int>(whole & kOffsetMask);
-}
-
-double CheckRevolutions(double revolutions) {
-    if (!(revolutions >= kMinRevolutions) || revolutions > kMaxRevolutions) return kDefaultRevolutions;
-    return revolutions;
 }
 
 PictureChoice ParsePictureTexts(const PictureTexts& t) {

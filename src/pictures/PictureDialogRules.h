@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/GameRules.h"
 #include "platform/WindowSystem.h"
 
 namespace wirbelix {
@@ -24,10 +25,7 @@ inline constexpr int kOffsetMask = 0x1FFFF;
 // Units of 1/131072 turn per degree, and degrees per unit (180 / 65536).
 inline constexpr double kOffsetUnitsPerDegree = 364.0888888888889;
 inline constexpr double kDegreesPerOffsetUnit = 0.00274658203125;
-// Sections below the lowest count become the default; above the highest, the highest.
-inline constexpr int kMinSections = 2, kMaxSections = 12, kDefaultSections = 6;
-// Revolutions outside 2..20 become the default.
-inline constexpr double kMinRevolutions = 2.0, kMaxRevolutions = 20.0, kDefaultRevolutions = 5.0;
+// The limits of sections and revolutions, and their checks, are the game's (GameRules.h).
 
 // The dialog's texts: two paths and seven numbers as the user sees them.
 struct PictureTexts {
@@ -62,8 +60,6 @@ int ParseOffsetDegrees(std::string_view text);
 // decimal or hexadecimal notation), whatever the locale, with "." or a German decimal comma
 // ("7,5" gives 7.5); text without a number gives 0. No range check here: see CheckRevolutions.
 double ParseRevolutions(std::string_view text);
-// Revolutions not in 2..20 (and NaN) become 5.0.
-double CheckRevolutions(double revolutions);
 // The dialog's numbers from its texts (paths as they are; revolutions unchecked, as the view
 // checks them when it takes them over).
 PictureChoice ParsePictureTexts(const PictureTexts& texts);

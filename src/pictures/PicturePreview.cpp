@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/GameRules.h"
 #include "pictures/RasterImage.h"
 
 namespace wirbelix {
@@ -101,7 +102,7 @@ bool RenderPicturePreview(const RasterImage& background, const RasterImage* roto
 
     // The rotor at rest points to the middle of a section; the boundaries lie half a section
     // beside it. Offsets turn counter-clockwise, one unit being 360 / 131072 degrees.
-    const int sections = choice.sections >= 2 && choice.sections <= 12 ? choice.sections : 6;
+    const int sections = CheckSections(choice.sections);
     const double rest = 90.0 + (choice.offset & 0x1FFFF) * (360.0 / 131072.0);
     const int length = f.width + f.height;
     for (int k = 0; k < sections; ++k)

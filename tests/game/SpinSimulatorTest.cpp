@@ -114,6 +114,26 @@ TEST(SpinSimulator, LandingsCoverEverySectionWithPlausibleDurations) {
     ResetSoundWords();
 }
 
+TEST(SpinSimulator, SectionsOutOfRangeAreSimulatedAsTheGameSpinsThem) {
+    // Below two the game takes six sections, above twelve it takes twelve: the same spins must
+    // land in the same sections, counted in as many.
+    const struct {
+        int given, spun;
+    } cases[] = {{1, 6}, {0, 6}, {-3, 6}, {13, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        SimulationOptions options;
+        options.spins = 500;
+        options.sections = c.spun;
+        const SimulationResult expected = SpinSimulator(77).Run(options);
+        options.sections = c.given;
+        const SimulationResult r = SpinSimulator(77).Run(options);
+        EXPECT_EQ(r.landings, expected.landings);
+        EXPECT_EQ(r.degreesOfFreedom, c.spun - 1);
+    }
+    ResetSoundWords();
+}
+
 TEST(ChiSquarePValue, MatchesTabulatedValues) {
     struct Case { double chi2; int df; double p; };
     for (Case c : {Case{3.841459, 1, 0.05}, Case{11.070498, 5, 0.05}, Case{12.591587, 6, 0.05},

@@ -93,6 +93,28 @@ TEST_F(PicturePreviewPixels, SectionBoundariesLieHalfASectionBesideTheRotor) {
     EXPECT_EQ(At(60, 15), 0x0000FFu);
 }
 
+TEST_F(PicturePreviewPixels, SectionsOutOfRangeAreDrawnAsTheGameSpinsThem) {
+    // Below two the game takes six sections, above twelve it takes twelve.
+    const struct {
+        int given, spun;
+    } cases[] = {{1, 6}, {0, 6}, {-3, 6}, {13, 12}, {40, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        RasterImage expected;
+        choice_.sections = c.spun;
+        ASSERT_TRUE(RenderPicturePreview(background_, nullptr, choice_, 100, 100, expected));
+        choice_.sections = c.given;
+        ASSERT_TRUE(RenderPicturePreview(background_, nullptr, choice_, 100, 100, out_));
+        ASSERT_EQ(out_.width(), expected.width());
+        ASSERT_EQ(out_.height(), expected.height());
+        int differing = 0;
+        for (int y = 0; y < static_cast<int>(out_.height()); ++y)
+            for (int x = 0; x < static_cast<int>(out_.width()); ++x)
+                differing += out_.GetPixel(x, y) != expected.GetPixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(PicturePreviewPixels, RotorAloneShowsItsPivotAndNothingWithoutPictures) {
     PictureFit frame;
     ASSERT_TRUE(RenderRotorPreview(rotor_, Point{5, 35}, 20, 20, out_, &frame));

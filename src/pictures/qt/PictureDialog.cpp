@@ -15,6 +15,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "pictures/ImageFile.h"
 #include "pictures/qt/PicturePreviewPane.h"
 #include "platform/qt/GermanMessageBox.h"
 #include "shell/qt/DialogUnits.h"
@@ -189,8 +190,8 @@ void PictureDialog::RequestPictures() {
     std::string rotor = rotorPath_->currentText().toStdString();
     // Without both paths the game shows its built-in pair; so does the preview.
     if (image.empty() || rotor.empty()) {
-        image = "res://bitmap/153";
-        rotor = "res://bitmap/154";
+        image = kBuiltInBackgroundPath;
+        rotor = kBuiltInRotorPath;
     }
     loader_->Request(0, image);
     loader_->Request(1, rotor);
