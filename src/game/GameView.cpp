@@ -16,8 +16,6 @@
 #include "platform/NumberParse.h"
 #include "platform/TextCompare.h"
 #include "platform/TickCount.h"
-#include "remote/GamepadSource.h"
-#include "remote/RemoteControl.h"
 #include "remote/SerialDeviceName.h"
 #include "shell/RegistryKey.h"
 
@@ -97,14 +95,7 @@ CWirbelixView::~CWirbelixView() {
     // A window that was never destroyed properly still ends its sound before anything goes.
     if (m_Created) OnDestroy();
     StoreSettings();
-    if (m_GamepadSource) {
-        m_GamepadSource->Stop();
-        m_GamepadSource = nullptr;
-    }
-    if (m_RemoteThread.Joinable()) {
-        StopRemoteControl(*this);
-        m_RemoteThread.Join();
-    }
+    for (auto source = m_InputSources.rbegin(); source != m_InputSources.rend(); ++source) (*source)->Stop();
     m_RotorCache.Clear();
 }
 
@@ -139,11 +130,7 @@ bool CWirbelixView::OnCreate(bool baseCreated) {
         star[i]->LoadBitmapResource(kStarBitmaps[i]);
     }
     ApplyStarSize(m_StarSize);
-    m_RemoteStop.store(0, std::memory_order_relaxed);
-    m_RemoteDone.store(0, std::memory_order_relaxed);
-    StartRemoteControl(m_RemoteThread, *this);
-    if (GamepadSource* source = CurrentGamepadSource(); source && source->Start(m_Gamepads))
-        m_GamepadSource = source;
+    for (InputSource* source : m_InputSources) source->Start();
     if (WindowSystem* ws = CurrentWindowSystem()) ws->StartTimer(kFrameTimerId, kFramePeriodMs);
     LoadSoundClips();
     LoadPictures();

@@ -3,9 +3,9 @@
 // remote-control and mixing threads. The window-system side of the view (timer, keys, painting,
 // commands) is an adapter around this object; everything here is free of Qt.
 //
-// Thread contract: the window thread calls everything. The remote-control thread and the
-// gamepad source's thread call PlayerButtonDown and StartSpin through m_Input; the
-// remote-control thread also reads m_ComPort, keeps m_RemoteTimeOffset and uses
+// Thread contract: the window thread calls everything. The input sources' threads (the
+// remote-control thread, the gamepad source's) call PlayerButtonDown and StartSpin through
+// m_Input; the remote-control thread also reads m_ComPort, keeps m_RemoteTimeOffset and uses
 // m_RemoteStop/m_RemoteDone. The mixing thread reads only the shared words of SoundWords.h and
 // the flags m_AudioRun/m_AudioDone.
 //
@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "game/CommandTable.h"
 #include "game/RotorCache.h"
@@ -34,8 +35,9 @@
 #include "pictures/RasterImage.h"
 #include "platform/Thread.h"
 #include "remote/GamepadInput.h"
-#include "remote/GamepadSource.h"
+#include "remote/InputSource.h"
 #include "remote/InputTarget.h"
+#include "remote/RemoteControl.h"
 #include "platform/WindowSystem.h"
 #include "ui/PictureWindow.h"
 
@@ -334,18 +336,22 @@ public:
     PictureWindow m_PictureWindow;
 
     // ---- Worker threads (started by OnCreate, ended by OnDestroy and the destructor) -------
-    WorkerThread m_RemoteThread;
     WorkerThread m_MixerThread;
 
-    // The one target of the remote box and the gamepads: the players' buttons call
-    // PlayerButtonDown and StartSpin(player, time, false) on the source's thread; commands are
-    // posted to the window thread through the installed window system.
+    // ---- Input sources --------------------------------------------------------------------
+    // The one target of every source: the players' buttons call PlayerButtonDown and
+    // StartSpin(player, time, false) on the source's thread; commands are posted to the window
+    // thread through the installed window system.
     InputTarget m_Input;
-    // Gamepads, buzzers and joysticks as the remote box. The mapping is read at construction;
-    // the installed GamepadSource is started by OnCreate and stopped by the destructor, before
-    // the remote box's thread.
+    // The serial box: the remote-control thread over m_ComPort, m_RemoteTimeOffset and the
+    // m_RemoteStop/m_RemoteDone handshake.
+    RemoteControlSource m_RemoteControl{
+        RemoteTarget{m_ComPort, m_RemoteTimeOffset, m_RemoteStop, m_RemoteDone, m_Input}};
+    // Gamepads, buzzers and joysticks; the mapping is read at construction.
     GamepadInput m_Gamepads{m_Input};
-    GamepadSource* m_GamepadSource = nullptr;  // the source OnCreate started, or null
+    // Every source, started in this order by OnCreate and stopped in reverse order by the
+    // destructor (not by OnDestroy: the sources report until the view object goes).
+    const std::vector<InputSource*> m_InputSources{&m_RemoteControl, &m_Gamepads};
 
 private:
     // The bodies of the operations above; the lock proves the caller holds m_InputLock.

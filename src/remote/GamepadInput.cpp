@@ -3,9 +3,25 @@
 #include <algorithm>
 #include <utility>
 
+#include "remote/GamepadSource.h"
+
 namespace wirbelix {
 
 GamepadInput::GamepadInput(const InputTarget& target) : target_(target) {}
+
+bool GamepadInput::Start() {
+    Stop();
+    GamepadSource* source = CurrentGamepadSource();
+    if (!source || !source->Start(*this)) return false;
+    started_ = source;
+    return true;
+}
+
+void GamepadInput::Stop() {
+    if (!started_) return;
+    started_->Stop();
+    started_ = nullptr;
+}
 
 GamepadInput::Device* GamepadInput::FindLocked(int id, int* order) {
     for (std::size_t i = 0; i < devices_.size(); ++i) {

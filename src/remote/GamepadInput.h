@@ -1,6 +1,7 @@
-// GamepadInput: gamepads, USB buzzers and joysticks as the remote box. A source (the SDL
-// adapter) reports devices coming and going and their buttons going down and up, each with
-// the local tick time at which it was seen; this object maps each button to a function of the box (GamepadMapping) and reports the
+// GamepadInput: gamepads, USB buzzers and joysticks as the remote box, an input source
+// (InputSource.h). The installed GamepadSource (the SDL adapter) reports devices coming and
+// going and their buttons going down and up, each with the local tick time at which it was
+// seen; this object maps each button to a function of the box (GamepadMapping) and reports the
 // functions through each device's InputDevice record to the input target:
 // - the players' buttons (functions 0 and 1) press and release with the event's time, so a
 //   held button charges exactly as long as it was held;
@@ -17,8 +18,9 @@
 // handed to it (with the device's place in the connection order) instead of the game; releases
 // of buttons held from before still reach the game.
 //
-// Thread contract: the source calls Connect, Remove and Button from its own thread; Devices,
-// SetMapping, Mapping and SetCapture may be called from any thread. A small lock guards the state; the target and the capture function
+// Thread contract: Start and Stop on the window thread; the GamepadSource calls Connect,
+// Remove and Button from its own thread; Devices, SetMapping, Mapping and SetCapture may be
+// called from any thread. A small lock guards the state; the target and the capture function
 // are called after it is released.
 #pragma once
 
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "remote/GamepadMapping.h"
+#include "remote/InputSource.h"
 #include "remote/InputTarget.h"
 
 namespace wirbelix {
@@ -39,13 +42,22 @@ struct GamepadDevice {
     bool controller = false;  // a game controller with standard buttons; else a plain joystick
 };
 
-class GamepadInput {
+class GamepadSource;
+
+class GamepadInput final : public InputSource {
 public:
     using Capture = std::function<void(int deviceOrder, GamepadElement element)>;
 
     explicit GamepadInput(const InputTarget& target);
+    ~GamepadInput() override { Stop(); }
     GamepadInput(const GamepadInput&) = delete;
     GamepadInput& operator=(const GamepadInput&) = delete;
+
+    // Starts the installed GamepadSource (CurrentGamepadSource) reporting to this object. False
+    // when none is installed or it cannot run.
+    bool Start() override;
+    // Stops the source that Start started.
+    void Stop() override;
 
     // The source's reports.
     void Connect(const GamepadDevice& device);
@@ -81,6 +93,7 @@ private:
     void Perform(const std::vector<RemoteAction>& actions) const;
 
     const InputTarget& target_;
+    GamepadSource* started_ = nullptr;  // the source Start started, or null (window thread)
     mutable std::mutex lock_;
     std::vector<Device> devices_;
     std::uint64_t generation_ = 0;

@@ -1,8 +1,9 @@
 // GamepadSource: where gamepads come from. The application installs one (SdlGamepadSource,
-// SDL's joystick and game-controller input); tests install theirs or none. The game view starts
-// the installed source when its window is created and stops it before it goes, so the source's
-// thread calls the view's press and release only while the view exists. Without an installed
-// source the game is played with keyboard, menu and the serial box.
+// SDL's joystick and game-controller input); tests install theirs or none. The game view's
+// gamepad input (GamepadInput, one of its input sources) starts the installed source when the
+// view's window is created and stops it before the view goes, so the source's thread reaches
+// the view's press and release only while the view exists. Without an installed source the
+// game is played with keyboard, menu and the serial box.
 //
 // Thread contract: Start and Stop on the window thread; the source reports to its input from a
 // thread of its own.

@@ -1,5 +1,5 @@
-// InputTarget: where every input source (the serial box, the gamepads) reports, and the remote
-// box's rules that every source's events pass through on their way to the game.
+// InputTarget: where every input source (InputSource.h) reports, and the remote box's rules
+// that every source's events pass through on their way to the game.
 //
 // Sources speak in the box's eight buttons, its functions: 0 and 1 are the two players' buttons
 // (held to charge, released to spin), 2 to 7 act as the commands of kRemoteButtonCommands when

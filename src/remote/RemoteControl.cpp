@@ -81,4 +81,19 @@ void StopRemoteControl(std::atomic<int>& stop, std::atomic<int>& done) {
     }
 }
 
+bool RemoteControlSource::Start() {
+    Stop();
+    target_.stop.store(0, std::memory_order_relaxed);
+    target_.done.store(0, std::memory_order_relaxed);
+    if (thread_.Start([this] { RunRemoteControl(target_); }, 32768, ThreadPriority::Normal)) return true;
+    target_.done.store(1, std::memory_order_release);
+    return false;
+}
+
+void RemoteControlSource::Stop() {
+    if (!thread_.Joinable()) return;
+    StopRemoteControl(target_.stop, target_.done);
+    thread_.Join();
+}
+
 }  // namespace wirbelix

@@ -34,13 +34,14 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/Thread.h"
+#include "remote/InputSource.h"
 #include "remote/InputTarget.h"
 #include "remote/RemoteLineParser.h"
 
 namespace wirbelix {
 
 class CWirbelixView;
-class WorkerThread;
 
 // Line settings of the box: 9600 baud, no parity, one stop bit, 8 data bits, no handshake,
 // DTR and RTS off.
@@ -85,5 +86,28 @@ bool StartRemoteControl(WorkerThread& thread, CWirbelixView& view);
 // flag and sleeps 50 ms, repeated until the thread has set its done flag. Window thread.
 void StopRemoteControl(std::atomic<int>& stop, std::atomic<int>& done);
 void StopRemoteControl(CWirbelixView& view);
+
+// The serial box as an input source: the thread above over the owner's words and target.
+// Thread contract: Start, Stop and Running on the window thread.
+class RemoteControlSource final : public InputSource {
+public:
+    explicit RemoteControlSource(const RemoteTarget& target) : target_(target) {}
+    ~RemoteControlSource() override { Stop(); }
+    RemoteControlSource(const RemoteControlSource&) = delete;
+    RemoteControlSource& operator=(const RemoteControlSource&) = delete;
+
+    // Clears the stop and done flags and starts the thread with a 32 768-byte stack at normal
+    // priority. When the system refuses the thread, the done flag is set at once and false is
+    // returned.
+    bool Start() override;
+    // The stop handshake (StopRemoteControl), then waits for the thread to end.
+    void Stop() override;
+    // The thread has been started and not yet stopped.
+    bool Running() const { return thread_.Joinable(); }
+
+private:
+    const RemoteTarget target_;
+    WorkerThread thread_;
+};
 
 }  // namespace wirbelix

@@ -77,7 +77,7 @@ TEST_F(ViewLifecycle, CreationStartsTheTimerAndTheThreadsAndDestructionEndsThemI
     device.view = &v;
     ASSERT_EQ(ws_.timers.size(), 1u);
     EXPECT_EQ(ws_.timers[0], (std::pair<int, int>{kFrameTimerId, 20}));
-    EXPECT_TRUE(v.m_RemoteThread.Joinable());
+    EXPECT_TRUE(v.m_RemoteControl.Running());
     EXPECT_TRUE(v.m_MixerThread.Joinable());
     EXPECT_EQ(v.m_AudioRun.load(), 1);
     EXPECT_FALSE(v.m_StarImage.empty()) << "the stars are loaded";
