@@ -17,7 +17,9 @@
 
 #include "pictures/ImageFile.h"
 #include "pictures/qt/PicturePreviewPane.h"
+#include "platform/qt/DialogSetUp.h"
 #include "platform/qt/GermanMessageBox.h"
+#include "platform/qt/Utf8Text.h"
 #include "shell/qt/DialogUnits.h"
 #include "ui/ComboHistory.h"
 #include "ui/qt/HistoryComboBox.h"
@@ -27,7 +29,6 @@ namespace wirbelix {
 
 namespace {
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 QComboBox* PathCombo(QWidget* parent, const char* name, int id) {
     auto* combo = new QComboBox(parent);
@@ -59,9 +60,7 @@ QPushButton* BrowseButton(QWidget* parent, const char* name, int id) {
 }  // namespace
 
 PictureDialog::PictureDialog(const PictureChoice& current, QWidget* parent) : QDialog(parent), choice_(current) {
-    setWindowTitle(QString::fromUtf8(kCaption));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setModal(true);
+    SetUpDialog(*this, kCaption);
 
     imagePath_ = PathCombo(this, "imagePath", 1016);
     browseImage_ = BrowseButton(this, "browseImage", 1035);

@@ -7,6 +7,7 @@
 #include <QPalette>
 
 #include "pictures/ImageFile.h"
+#include "pictures/qt/QtRasterImage.h"
 
 namespace wirbelix {
 
@@ -75,12 +76,7 @@ PreviewPane::PreviewPane(QSize minimum, QWidget* parent) : QWidget(parent) {
 void PreviewPane::ShowPicture(const RasterImage& preview, const PictureFit& frame) {
     text_.clear();
     frame_ = frame;
-    image_ = QImage(static_cast<int>(preview.width()), static_cast<int>(preview.height()), QImage::Format_RGB32);
-    for (std::uint32_t y = 0; y < preview.height(); ++y) {
-        const std::uint8_t* row = preview.ReadRow32(y);
-        auto* out = reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(y)));
-        for (std::uint32_t x = 0; x < preview.width(); ++x) out[x] = qRgb(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
-    }
+    image_ = ToQImage(preview);
     update();
 }
 

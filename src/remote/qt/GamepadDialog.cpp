@@ -12,13 +12,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/qt/DialogSetUp.h"
 #include "platform/qt/QueuedCall.h"
+#include "platform/qt/Utf8Text.h"
 
 namespace wirbelix {
 
 namespace {
 
-QString Utf8(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
 constexpr const char* kModeTexts[3] = {"Standardbelegung", "Eigene Belegung", "Aus"};
 
@@ -40,9 +41,7 @@ GamepadMapping StartOwnMapping(GamepadMapping mapping, const std::vector<Gamepad
 GamepadDialog::GamepadDialog(GamepadInput& input, QWidget* parent)
     : QDialog(parent), input_(input), mapping_(input.Mapping()), link_(std::make_shared<Link>()) {
     link_->dialog = this;
-    setWindowTitle(QStringLiteral("Gamepads und Buzzer"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setModal(true);
+    SetUpDialog(*this, "Gamepads und Buzzer");
     auto* layout = new QVBoxLayout(this);
 
     auto* deviceBox = new QGroupBox(QStringLiteral("Angeschlossene Geräte"), this);
@@ -72,10 +71,10 @@ GamepadDialog::GamepadDialog(GamepadInput& input, QWidget* parent)
 
     int widest = 0;
     for (int f = 0; f < kGamepadFunctions; ++f)
-        widest = std::max(widest, fontMetrics().horizontalAdvance(Utf8(AutomaticLabel(f))));
+        widest = std::max(widest, fontMetrics().horizontalAdvance(FromUtf8(AutomaticLabel(f))));
     for (int f = 0; f < kGamepadFunctions; ++f) {
         const int row = f + 1;
-        auto* name = new QLabel(QString::fromUtf8(GamepadFunctionLabel(f)), mapBox);
+        auto* name = new QLabel(FromUtf8(GamepadFunctionLabel(f)), mapBox);
         name->setTextFormat(Qt::PlainText);
         grid->addWidget(name, row, 0);
         assignments_[f] = new QLabel(mapBox);
@@ -143,7 +142,7 @@ void GamepadDialog::ShowDevices() {
     devices_->clear();
     int number = 0;
     for (const GamepadDevice& device : devices) {
-        const QString name = device.name.empty() ? QStringLiteral("(ohne Namen)") : Utf8(device.name);
+        const QString name = device.name.empty() ? QStringLiteral("(ohne Namen)") : FromUtf8(device.name);
         devices_->addItem(QStringLiteral("%1. %2 (%3)")
                               .arg(++number)
                               .arg(name, device.controller ? QStringLiteral("Gamepad") : QStringLiteral("Joystick")));
@@ -162,14 +161,14 @@ void GamepadDialog::ShowMapping() {
     for (int f = 0; f < kGamepadFunctions; ++f) {
         QString text;
         switch (mapping_.mode) {
-            case GamepadMode::Automatic: text = Utf8(AutomaticLabel(f)); break;
+            case GamepadMode::Automatic: text = FromUtf8(AutomaticLabel(f)); break;
             case GamepadMode::Off: text = QStringLiteral("-"); break;
             case GamepadMode::Own: {
                 const GamepadAssignment& a = mapping_.own[f];
                 if (capturing_ == f) text = QStringLiteral("Taste drücken …");
                 else if (a.Empty()) text = QStringLiteral("nicht belegt");
-                else if (a.device < 0) text = Utf8(ElementLabel(a.element));
-                else text = QStringLiteral("%1 (Gerät %2)").arg(Utf8(ElementLabel(a.element))).arg(a.device + 1);
+                else if (a.device < 0) text = FromUtf8(ElementLabel(a.element));
+                else text = QStringLiteral("%1 (Gerät %2)").arg(FromUtf8(ElementLabel(a.element))).arg(a.device + 1);
                 break;
             }
         }
@@ -180,7 +179,7 @@ void GamepadDialog::ShowMapping() {
     QString hint;
     if (capturing_ >= 0) {
         hint = QStringLiteral("Bitte jetzt auf dem Gamepad die Taste für „%1“ drücken (Esc bricht ab).")
-                   .arg(QString::fromUtf8(GamepadFunctionLabel(capturing_)));
+                   .arg(FromUtf8(GamepadFunctionLabel(capturing_)));
     } else if (mapping_.mode == GamepadMode::Automatic) {
         hint = QStringLiteral(
             "Sind zwei Geräte angeschlossen, gehören die Spielertasten des zuerst angeschlossenen "

@@ -8,16 +8,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/qt/DialogSetUp.h"
 #include "shell/qt/ApplicationIcon.h"
 #include "shell/qt/DialogUnits.h"
 
 namespace wirbelix {
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromUtf8(kAboutCaption));
-    // A dialog's title bar: a caption and a close button, nothing to minimize or maximize.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setModal(true);
+    SetUpDialog(*this, kAboutCaption);
     const DialogUnits du(*this);
 
     // The layout in dialog units, in a box of 235 x 55: the 20 x 20 icon at 11,17, the two

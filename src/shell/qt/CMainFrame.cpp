@@ -25,14 +25,17 @@
 #include "game/qt/QtGameView.h"
 #include "remote/qt/GamepadDialog.h"
 #include "pictures/RasterImage.h"
+#include "pictures/qt/QtRasterImage.h"
 #include "platform/qt/LockKeys.h"
 #include "platform/qt/QtWindowSystem.h"
+#include "platform/qt/Utf8Text.h"
 #include "shell/MainMenu.h"
 #include "shell/RegistryKey.h"
 #include "shell/SettingsWarning.h"
 #include "shell/qt/AboutDialog.h"
 #include "shell/qt/KeyAssignmentDialog.h"
 #include "shell/qt/QtWindowPlacement.h"
+#include "ui/ButtonBitmap.h"
 
 namespace wirbelix {
 
@@ -59,26 +62,15 @@ QKeySequence KeyOf(int key) {
 
 // The menu text without the shortcut shown after the tab (Qt shows the action's own keys).
 QString MenuText(const CommandInfo& info) {
-    const std::string_view label = CommandMenuLabel(info);
-    return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+    return FromUtf8(CommandMenuLabel(info));
 }
 
 // The toolbar's pictures: the cells of bitmap 128, its light grey background transparent.
 QPixmap ToolbarPicture(int cell) {
     static const QImage strip = [] {
         RasterImage bitmap;
-        QImage image;
-        if (!bitmap.LoadBitmapResource(kToolbarBitmap)) return image;
-        image = QImage(static_cast<int>(bitmap.width()), static_cast<int>(bitmap.height()), QImage::Format_ARGB32);
-        for (std::uint32_t y = 0; y < bitmap.height(); ++y) {
-            const std::uint8_t* row = bitmap.ReadRow32(y);
-            auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
-            for (std::uint32_t x = 0; x < bitmap.width(); ++x) {
-                const QRgb rgb = qRgb(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
-                out[x] = (rgb & 0xFFFFFF) == 0xC0C0C0 ? 0 : rgb;
-            }
-        }
-        return image;
+        if (!bitmap.LoadBitmapResource(kToolbarBitmap)) return QImage();
+        return ToQImage(bitmap, kButtonMaskColour);
     }();
     if (strip.isNull() || cell < 0) return {};
     return QPixmap::fromImage(strip.copy(cell * kToolbarImageWidth, 0, kToolbarImageWidth, kToolbarImageHeight));
@@ -182,9 +174,9 @@ void CMainFrame::CreateActions() {
             if (key != 0) keys.append(KeyOf(key));
         act->setShortcuts(keys);
         act->setShortcutContext(Qt::WindowShortcut);
-        act->setStatusTip(QString::fromUtf8(CommandPrompt(info).data(), static_cast<qsizetype>(CommandPrompt(info).size())));
+        act->setStatusTip(FromUtf8(CommandPrompt(info)));
         const std::string_view tip = CommandToolTip(info);
-        if (!tip.empty()) act->setToolTip(QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size())));
+        if (!tip.empty()) act->setToolTip(FromUtf8(tip));
         if (const int cell = ToolbarImageOf(info.id); cell >= 0) act->setIcon(QIcon(ToolbarPicture(cell)));
         act->setCheckable(info.checked != nullptr || info.frameChecked != nullptr);
         const int id = info.id;
@@ -224,7 +216,7 @@ void CMainFrame::CreateMenu() {
 }
 
 void CMainFrame::CreateToolBar() {
-    toolBar_ = new QToolBar(QString::fromUtf8(CommandToolTip(*FindCommand(cmd::kToolbar)).data()), this);
+    toolBar_ = new QToolBar(FromUtf8(CommandToolTip(*FindCommand(cmd::kToolbar))), this);
     toolBar_->setObjectName("toolBar");
     toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
     toolBar_->setMovable(true);

@@ -4,15 +4,13 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "platform/qt/DialogSetUp.h"
 #include "shell/qt/DialogUnits.h"
 
 namespace wirbelix {
 
 KeyAssignmentDialog::KeyAssignmentDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromUtf8(kKeyAssignmentCaption));
-    // A dialog's title bar: a caption and a close button, nothing to minimize or maximize.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setModal(true);
+    SetUpDialog(*this, kKeyAssignmentCaption);
     const DialogUnits du(*this);
 
     // The layout in dialog units, in a box of 172 x 171: 8-unit lines every 10 units from

@@ -9,13 +9,13 @@
 #include <QUrl>
 #include <vector>
 
+#include "platform/qt/Utf8Text.h"
 #include "ui/ComboHistory.h"
 
 namespace wirbelix {
 
 namespace {
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 // Where a new item goes so that the list stays in alphabetical order, case folded.
 int SortedPosition(const QComboBox* combo, const QString& text) {

@@ -8,22 +8,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/qt/DialogSetUp.h"
+#include "platform/qt/Utf8Text.h"
+
 namespace wirbelix {
-
-namespace {
-
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-}  // namespace
 
 InputBoxDialog::InputBoxDialog(QWidget* parent, bool password)
     : QDialog(parent), m_password(password ? 1 : 0) {
-    setWindowTitle(QString::fromUtf8(kDefaultCaption));
-    // A dialog's title bar: a caption and a close button, nothing to minimize or maximize.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setModal(true);
+    SetUpDialog(*this, kDefaultCaption);
 
     prompt_ = new QLabel(this);
     prompt_->setObjectName("prompt");

@@ -5,23 +5,12 @@
 #include <map>
 
 #include "pictures/RasterImage.h"
+#include "pictures/qt/QtRasterImage.h"
 #include "ui/ButtonBitmap.h"
 
 namespace wirbelix {
 
-QImage ButtonImage(const RasterImage& picture) {
-    if (picture.empty()) return {};
-    QImage image(static_cast<int>(picture.width()), static_cast<int>(picture.height()), QImage::Format_ARGB32);
-    for (std::uint32_t y = 0; y < picture.height(); ++y) {
-        const std::uint8_t* row = picture.ReadRow32(y);
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
-        for (std::uint32_t x = 0; x < picture.width(); ++x) {
-            const QRgb rgb = qRgb(row[4 * x + 2], row[4 * x + 1], row[4 * x]);
-            out[x] = (rgb & 0xFFFFFF) == kButtonMaskColour ? 0 : rgb;
-        }
-    }
-    return image;
-}
+QImage ButtonImage(const RasterImage& picture) { return ToQImage(picture, kButtonMaskColour); }
 
 QIcon ButtonBitmapIcon(int bitmapId) {
     // Images, not pixmaps, are kept: they may outlive the application object at exit.
