@@ -33,10 +33,8 @@ public:
     // Never modified: closing never asks to save.
     bool IsModified() const { return false; }
 
-    // The save command (Ctrl+S) and the document's serialisation: nothing to store. Saving
-    // reports success.
+    // The save command (Ctrl+S): nothing to store. Saving reports success.
     bool OnSaveDocument() { return true; }
-    void Serialize() {}
 
     // Empty until OnNewDocument succeeded.
     const std::string& GetTitle() const { return title_; }

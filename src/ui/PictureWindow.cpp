@@ -115,11 +115,6 @@ void PictureWindow::OnSize(int cx, int cy) {
     }
 }
 
-void PictureWindow::Reallocate(int width, int height) {
-    std::lock_guard guard(lock_);
-    ReallocateLocked(width, height);
-}
-
 void PictureWindow::ReallocateLocked(int width, int height) {
     std::uint32_t fill;
     if (displayDepth_ > 8)
@@ -232,12 +227,6 @@ bool PictureWindow::SetScrollOffset(int x, int y) {
         changed = true;
         if (options_ & PW_VSCROLL) UpdateScrollBar(false);
     }
-    return changed;
-}
-
-bool PictureWindow::SetScrollOffsetRedraw(int x, int y) {
-    const bool changed = SetScrollOffset(x, y);
-    if (changed && host_) host_->RedrawNow();
     return changed;
 }
 

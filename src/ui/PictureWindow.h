@@ -113,10 +113,6 @@ public:
 
     // The size handler: client size cx x cy (window pixels).
     void OnSize(int cx, int cy);
-    // The reallocation: a new back buffer of displayDepth and that size filled with the
-    // background colour, the old content composed at (0, 0). Takes the lock. If the new buffer
-    // cannot be made, the back buffer becomes empty (painting then fills the window black).
-    void Reallocate(int width, int height);
 
     void SuspendResize();
     // When the count drops to 0, posts kPictureWindowResumeCommand to the window. Unbalanced
@@ -145,8 +141,6 @@ public:
     // < 0) is centred with PW_CENTRE (offset room / 2, toward zero), held at 0 with
     // PW_TOP_LEFT, and otherwise may sit anywhere from room to 0. No picture: (0, 0).
     bool SetScrollOffset(int x, int y);
-    // The same, repainting at once when it changed.
-    bool SetScrollOffsetRedraw(int x, int y);
     int scrollX() const { return scrollX_; }
     int scrollY() const { return scrollY_; }
     void UpdateScrollBars();
@@ -168,6 +162,10 @@ public:
     int suspension() const { return suspension_; }
 
 private:
+    // The reallocation: a new back buffer of displayDepth and that size filled with the
+    // background colour, the old content composed at (0, 0); the caller holds the lock. If the
+    // new buffer cannot be made, the back buffer becomes empty (painting then fills the window
+    // black).
     void ReallocateLocked(int width, int height);
     // Width and height of the picture as shown: the back buffer cut to the maximum size.
     int VisibleWidth() const;

@@ -72,7 +72,6 @@ void InputBoxDialog::showEvent(QShowEvent* event) {
         // Posted, so that it comes after the focus the dialog gives itself as it is shown.
         QTimer::singleShot(0, edit_, [edit = edit_] { edit->setFocus(Qt::OtherFocusReason); });
     }
-    if (m_widen != 0) resize(width() + m_widen, height());
     edit_->setText(FromUtf8(m_value));
     edit_->selectAll();
     if (!m_caption.empty()) setWindowTitle(FromUtf8(m_caption));

@@ -9,8 +9,7 @@
 // The options below take effect as the dialog opens:
 //   m_password   the edit field hides what is typed;
 //   m_focusEdit  the keyboard focus goes to the edit field (it is also the first in the tab
-//                order, so it has the focus anyway unless the caller moved it);
-//   m_widen      the dialog opens that many pixels wider, the prompt and the edit field growing.
+//                order, so it has the focus anyway unless the caller moved it).
 //
 // Thread contract: window (GUI) thread only.
 #pragma once
@@ -54,7 +53,6 @@ public:
 
     int m_password = 0;
     int m_focusEdit = 0;
-    int m_widen = 0;
 
 protected:
     void showEvent(QShowEvent* event) override;
