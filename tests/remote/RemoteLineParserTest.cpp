@@ -90,7 +90,8 @@ TEST(RemoteLineParser, AppendTakesAtMostTheFreeSpace) {
 }
 
 // Each test of the evaluation works in its own range of local time, far from the others,
-// because the debounce words are process-wide and never reset.
+// because the box's debounce words last as long as the thread that evaluates and are never
+// reset.
 class RemoteEvaluation : public ::testing::Test {
 protected:
     RemoteLine Line(char button, char event, std::uint32_t boxTime) {
