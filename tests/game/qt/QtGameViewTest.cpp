@@ -15,6 +15,7 @@
 
 #include "game/CommandTable.h"
 #include "game/GameView.h"
+#include "game/qt/MainWindowFixture.h"
 #include "game/qt/QtGameView.h"
 #include "platform/TickCount.h"
 #include "platform/qt/QtWindowSystem.h"
@@ -26,23 +27,9 @@
 namespace wirbelix {
 namespace {
 
-class QtGameViewTest : public SettingsFixture {
+class QtGameViewTest : public MainWindowFixture {
 protected:
     QtGameViewTest() : clock_(500000), useClock_(clock_) {}
-    void SetUp() override {
-        SettingsFixture::SetUp();
-        ws_ = std::make_unique<QtWindowSystem>();
-        frame_ = std::make_unique<CMainFrame>(*ws_);
-        frame_->resize(800, 600);
-        frame_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
-    }
-    void TearDown() override {
-        frame_.reset();
-        ws_.reset();
-        SettingsFixture::TearDown();
-    }
-    CWirbelixView& View() { return frame_->gameView()->view(); }
     void Key(QEvent::Type type, int key, bool autoRepeat) {
         QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
         QApplication::sendEvent(frame_->gameView(), &event);
@@ -50,8 +37,6 @@ protected:
 
     ManualTickClock clock_;
     ScopedTickClock useClock_;
-    std::unique_ptr<QtWindowSystem> ws_;
-    std::unique_ptr<CMainFrame> frame_;
 };
 
 TEST_F(QtGameViewTest, AHeldKeyChargesUntilItsRealReleaseWhateverTheAutoRepeatSends) {

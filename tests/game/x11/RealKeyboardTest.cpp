@@ -24,11 +24,11 @@
 #include "game/GameView.h"
 #include "game/SoundWords.h"
 #include "game/GameRules.h"
+#include "game/qt/MainWindowFixture.h"
 #include "game/qt/QtGameView.h"
 #include "platform/TickCount.h"
 #include "platform/qt/QtWindowSystem.h"
 #include "platform/qt/QueuedCall.h"
-#include "shell/SettingsFixture.h"
 #include "shell/qt/CMainFrame.h"
 
 // After the Qt headers: X11's macros clash with Qt's names.
@@ -104,15 +104,11 @@ private:
     std::thread thread_;
 };
 
-class RealKeyboardTest : public SettingsFixture {
+class RealKeyboardTest : public MainWindowFixture {
 protected:
     void SetUp() override {
-        SettingsFixture::SetUp();
-        ws_ = std::make_unique<QtWindowSystem>();
-        frame_ = std::make_unique<CMainFrame>(*ws_);
-        frame_->resize(800, 600);
-        frame_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         keyboard_ = XOpenDisplay(g_server->display().c_str());
         ASSERT_NE(keyboard_, nullptr);
         // The server's default auto-repeat, set explicitly so that the test does not depend on
@@ -128,11 +124,8 @@ protected:
     }
     void TearDown() override {
         if (keyboard_) XCloseDisplay(keyboard_);
-        frame_.reset();
-        ws_.reset();
-        SettingsFixture::TearDown();
+        MainWindowFixture::TearDown();
     }
-    CWirbelixView& View() { return frame_->gameView()->view(); }
     // When the bell last rang for either player (read under the game input lock, as any thread
     // but the window thread must).
     std::pair<std::uint32_t, std::uint32_t> LastBells() {
@@ -140,12 +133,18 @@ protected:
         return {View().m_LastBell[0], View().m_LastBell[1]};
     }
 
-    // Sends the key through XTEST and waits until the server has taken it; answers the tick
-    // time just after.
-    std::uint32_t Fake(KeySym sym, bool down) {
+    // The ticks just before a key was sent through XTEST and just after the server had taken
+    // it: the server stamped the key somewhere in between.
+    struct Sent {
+        std::uint32_t before = 0, after = 0;
+    };
+    Sent Fake(KeySym sym, bool down) {
+        Sent sent;
+        sent.before = GetTickCount();
         XTestFakeKeyEvent(keyboard_, XKeysymToKeycode(keyboard_, sym), down ? True : False, CurrentTime);
         XSync(keyboard_, False);
-        return GetTickCount();
+        sent.after = GetTickCount();
+        return sent;
     }
 
     // Lets the window thread run until `done` or 5 s.
@@ -155,8 +154,6 @@ protected:
         return done();
     }
 
-    std::unique_ptr<QtWindowSystem> ws_;
-    std::unique_ptr<CMainFrame> frame_;
     Display* keyboard_ = nullptr;
 
     // Holds F7 for each length in turn; every hold must charge until the key is up, give the
@@ -176,7 +173,8 @@ protected:
         ASSERT_EQ(g_spinState.load(), Idle);
         std::atomic<bool> early{false};
         const auto bellsBefore = LastBells();
-        std::atomic<std::uint32_t> pressed{0}, released{0};
+        Sent pressed, released;
+        std::atomic<bool> done{false};
         // The keyboard side runs on a thread of its own; the window thread keeps its event loop.
         std::thread player([&] {
             pressed = Fake(XK_F7, true);
@@ -196,8 +194,9 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             released = Fake(XK_F7, false);
+            done = true;
         });
-        while (released.load() == 0) QTest::qWait(5);
+        while (!done.load()) QTest::qWait(5);
         player.join();
         ASSERT_TRUE(RunUntil([] { return g_spinState.load() == Spinning1; })) << "no spin after the release";
         EXPECT_FALSE(early.load()) << "the charge ended while the key was held";
@@ -207,9 +206,13 @@ protected:
             const GameInputLock lock = View().LockGameInput();
             strength = View().m_Strength;
         }
-        // The strength is the hold in units of 2000 ms; one frame (20 ms) of tolerance.
-        const double heldMs = released.load() - pressed.load();
-        EXPECT_NEAR(strength * kFullChargeMs, heldMs, kFramePeriodMs);
+        // The strength is the hold in units of 2000 ms, within one frame (20 ms) of the hold
+        // the server saw, which lies between the shortest and the longest the sending allows
+        // (a loaded machine may take a while to answer the XSync).
+        const double shortest = static_cast<std::int32_t>(released.before - pressed.after);
+        const double longest = static_cast<std::int32_t>(released.after - pressed.before);
+        EXPECT_GE(strength * kFullChargeMs, shortest - kFramePeriodMs);
+        EXPECT_LE(strength * kFullChargeMs, longest + kFramePeriodMs);
         View().OnStopPointer();
         ASSERT_TRUE(RunUntil([this] { return View().m_BarHeight[0].load() == 0 && View().m_BarHeight[1].load() == 0; }));
     }
