@@ -17,6 +17,8 @@ class MainWindowFixture : public SettingsFixture {
 protected:
     void SetUp() override {
         SettingsFixture::SetUp();
+        PrepareSettings();
+        if (HasFatalFailure()) return;
         ws_ = std::make_unique<QtWindowSystem>();
         frame_ = std::make_unique<CMainFrame>(*ws_);
         frame_->resize(800, 600);
@@ -29,6 +31,8 @@ protected:
         SettingsFixture::TearDown();
     }
     CWirbelixView& View() { return frame_->gameView()->view(); }
+    // Settings the window is to start with, written before it is made.
+    virtual void PrepareSettings() {}
 
     std::unique_ptr<QtWindowSystem> ws_;
     std::unique_ptr<CMainFrame> frame_;

@@ -29,6 +29,8 @@
 #include "platform/TickCount.h"
 #include "platform/qt/QtWindowSystem.h"
 #include "platform/qt/QueuedCall.h"
+#include "remote/SerialDeviceName.h"
+#include "shell/RegistryKey.h"
 #include "shell/qt/CMainFrame.h"
 
 // After the Qt headers: X11's macros clash with Qt's names.
@@ -106,6 +108,16 @@ private:
 
 class RealKeyboardTest : public MainWindowFixture {
 protected:
+    // No remote box: its thread would open the machine's first serial port again and again
+    // while the X connections come and go, and ThreadSanitizer, which follows the descriptor
+    // numbers that Qt's uninstrumented X reader uses, would take a number reused by that open
+    // for a race. The keys are all this test is about.
+    void PrepareSettings() override {
+        RegistryKey ports;
+        ASSERT_TRUE(ports.Open(HKEY_CURRENT_USER, kPortsKey, REG_MODE_CREATE));
+        ASSERT_TRUE(ports.WriteString("/nonexistent/wirbelix-tests-no-box", SerialPortValueName(0).c_str()));
+    }
+
     void SetUp() override {
         MainWindowFixture::SetUp();
         if (HasFatalFailure()) return;
