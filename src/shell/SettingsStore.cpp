@@ -233,21 +233,21 @@ Examination Examine(sqlite3* db) {
 }
 
 // The German texts of what opening the store found and the user must hear of.
+// What is wrong with an unusable file, as the start of a sentence.
+std::string WhatIsWrong(const std::string& path, const Examination& e) {
+    return e.contents == Contents::kForeign
+               ? "Die Datei " + path + " ist keine Einstellungsdatei von Wirbelix (sie enthält die Tabellen " +
+                     e.detail + ")"
+               : "Die Einstellungsdatei " + path + " ist beschädigt (" + e.detail + ")";
+}
+
 std::string KeptCopyText(const std::string& path, const Examination& e, const std::string& copy) {
-    const std::string what = e.contents == Contents::kForeign
-                                 ? "Die Datei " + path + " ist keine Einstellungsdatei von Wirbelix (sie enthält die Tabellen " +
-                                       e.detail + ")."
-                                 : "Die Einstellungsdatei " + path + " ist beschädigt (" + e.detail + ").";
-    return what + " Sie ist unverändert aufbewahrt als " + copy +
+    return WhatIsWrong(path, e) + ". Sie ist unverändert aufbewahrt als " + copy +
            ". Wirbelix beginnt mit den Standardeinstellungen in einer neuen Einstellungsdatei.";
 }
 
 std::string StuckText(const std::string& path, const Examination& e, const std::string& why) {
-    const std::string what = e.contents == Contents::kForeign
-                                 ? "Die Datei " + path + " ist keine Einstellungsdatei von Wirbelix (sie enthält die Tabellen " +
-                                       e.detail + ")"
-                                 : "Die Einstellungsdatei " + path + " ist beschädigt (" + e.detail + ")";
-    return what + " und konnte nicht beiseitegelegt werden (" + why +
+    return WhatIsWrong(path, e) + " und konnte nicht beiseitegelegt werden (" + why +
            "). Es gelten die Standardeinstellungen; Änderungen können nicht gespeichert werden.";
 }
 
