@@ -5,7 +5,9 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -394,16 +397,43 @@ private:
         if (e.contents == Contents::kError) {
             rc = e.rc;
         } else {
-            rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+            rc = UseWriteAheadLog();
             if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-            if (rc == SQLITE_OK && e.contents == Contents::kFresh)
-                rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK && e.contents == Contents::kFresh) rc = CreateTables();
             if (rc == SQLITE_OK) return Outcome::kOpen;
         }
         *why = WriteFailureReason(path_, rc, sqlite3_errmsg(db_));
         Close();
         // Another program's lock passes: the next access tries again.
         return IsBusy(rc) ? Outcome::kFailed : Outcome::kReadOnly;
+    }
+
+    // Puts the file into write-ahead-log mode, which it keeps. Changing the mode needs the file
+    // alone, and SQLite returns "locked" at once there instead of waiting: another copy of the
+    // program that opens the new file at the same moment is retried here, within the usual wait.
+    int UseWriteAheadLog() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+        for (int pauseMs = 1;; pauseMs = std::min(pauseMs * 2, 50)) {
+            sqlite3_stmt* stmt = nullptr;
+            int rc = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr);
+            if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+            sqlite3_finalize(stmt);
+            if (rc == SQLITE_ROW || rc == SQLITE_DONE) return SQLITE_OK;
+            if (!IsBusy(rc) || std::chrono::steady_clock::now() >= deadline) return rc;
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        }
+    }
+
+    // Creates both tables in one transaction. Another copy of the program that opens the new
+    // file at the same moment sees either no tables or both, never the one table that would
+    // make the file look like another program's (and have it moved aside with what it holds).
+    int CreateTables() {
+        int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return rc;
+        rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return rc;
     }
 
     // Opens the store for reading only: every write is refused. why says why, to the user once.

@@ -160,6 +160,33 @@ TEST_F(SettingsReliabilityTest, TwoProcessesWritingAtOnceLoseNothing) {
     EXPECT_EQ(StoredValues(0, 2 * kPerWriter - 1).size(), static_cast<std::size_t>(2 * kPerWriter));
 }
 
+// Copies started together on a new file all use it: none may fail to open it while another
+// turns it into its journal mode, or find it half made and move it aside as another program's
+// file with what the others have written.
+TEST_F(SettingsReliabilityTest, CopiesStartingTogetherOnANewFileShareIt) {
+    const long kPerWriter = 3;
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string file = dir() + "/new-" + std::to_string(round) + ".sqlite";
+        setenv("WIRBELIX_SETTINGS", file.c_str(), 1);
+        SettingsStore::Shutdown();
+        std::vector<Child> writers;
+        for (long w = 0; w < 3; ++w) writers.push_back(SpawnWriter(w * kPerWriter, (w + 1) * kPerWriter - 1));
+        for (Child& c : writers) {
+            char line[64];
+            while (std::fgets(line, sizeof line, c.out)) {
+            }
+            std::fclose(c.out);
+            int status = 0;
+            waitpid(c.pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer failed: " << status;
+        }
+        EXPECT_EQ(StoredValues(0, 3 * kPerWriter - 1).size(), static_cast<std::size_t>(3 * kPerWriter));
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir()))
+        EXPECT_EQ(entry.path().string().find(".damaged-"), std::string::npos) << entry.path();
+}
+
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
