@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <cassert>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
 
 #include "pictures/DibDecoder.h"
+#include "platform/Invariant.h"
 #include "platform/LittleEndian.h"
 #include "platform/ResourceTable.h"
 
@@ -602,13 +602,15 @@ bool RasterImage::FillRect(int x, int y, int w, int h, std::uint32_t colour) {
 
 // ---- Pixels and palette ------------------------------------------------------------------------
 
+// A point outside the image is the caller's fault, and these run once per pixel on the frame
+// path: checked in debug builds only, so the packaged build pays nothing for them.
 std::uint32_t RasterImage::GetPixel(std::uint32_t x, std::uint32_t y) const {
-    assert(x < width_ && y < height_);
+    WIRBELIX_DEBUG_ASSERT(x < width_ && y < height_);
     return accessors_->getPixel(Row(y), x);
 }
 
 void RasterImage::SetPixel(std::uint32_t x, std::uint32_t y, std::uint32_t value) {
-    assert(x < width_ && y < height_);
+    WIRBELIX_DEBUG_ASSERT(x < width_ && y < height_);
     accessors_->setPixel(Row(y), x, value);
 }
 
