@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "audio/SoundMixer.h"
-#include "game/SoundWords.h"
+#include "audio/SoundWords.h"
 
 namespace {
 

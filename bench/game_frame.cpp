@@ -42,15 +42,15 @@
 #include <string>
 #include <vector>
 
-#include "game/GameView.h"
-#include "game/SoundWords.h"
-#include "pictures/PngWriter.h"
 #include "StructuredPicture.h"
+#include "audio/SoundWords.h"
+#include "game/GameView.h"
+#include "pictures/PngWriter.h"
 #include "pictures/RasterImage.h"
 #include "platform/TickCount.h"
-#include "platform/WindowSystem.h"
-#include "shell/RegistryKey.h"
-#include "shell/SettingsStore.h"
+#include "settings/RegistryKey.h"
+#include "settings/SettingsStore.h"
+#include "ui/WindowSystem.h"
 
 namespace wirbelix {
 namespace {

@@ -3,8 +3,8 @@
 // press and the largest random draw, which fills all 128 tick entries.
 #include <benchmark/benchmark.h>
 
+#include "audio/SoundWords.h"
 #include "game/GameView.h"
-#include "game/SoundWords.h"
 #include "platform/TickCount.h"
 
 namespace wirbelix {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
 
 namespace {
 

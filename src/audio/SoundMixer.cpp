@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "audio/WaveStream.h"
-#include "game/GameView.h"
 #include "platform/LittleEndian.h"
 #include "platform/ResourceTable.h"
 #include "platform/Thread.h"
@@ -137,38 +136,38 @@ void MixBlock(std::int16_t* block) {
     AddOverlays(block);
 }
 
-int MixerThread(CWirbelixView& view) {
+int MixerThread(MixerTarget mixer) {
     g_mixPos.store(0, std::memory_order_relaxed);
-    while (view.m_AudioRun.load(std::memory_order_acquire) != 0) {
+    while (mixer.run.load(std::memory_order_acquire) != 0) {
         std::uint8_t* data = WaveStreamGetBlock();
         if (data == nullptr) break;  // no sound device: the game runs silent
         MixBlock(reinterpret_cast<std::int16_t*>(data));
         WaveStreamSubmit(kMixBlockBytes);  // a failed submit only loses this block
     }
-    view.m_AudioDone.store(1, std::memory_order_release);
+    mixer.done.store(1, std::memory_order_release);
     return 1;
 }
 
-void StartSoundOutput(CWirbelixView& view) {
-    view.m_MixerThread.Join();  // reclaims a mixing thread of an earlier start that has ended
-    view.m_AudioDone.store(0, std::memory_order_relaxed);
-    view.m_AudioRun.store(1, std::memory_order_release);
+void StartSoundOutput(MixerTarget mixer) {
+    mixer.thread.Join();  // reclaims a mixing thread of an earlier start that has ended
+    mixer.done.store(0, std::memory_order_relaxed);
+    mixer.run.store(1, std::memory_order_release);
     WaveStreamOpen(kMixSampleRate, 16, 1, kMixBlockBytes);
-    if (!view.m_MixerThread.Start([&view] { MixerThread(view); }, kMixerStackBytes,
+    if (!mixer.thread.Start([mixer] { MixerThread(mixer); }, kMixerStackBytes,
                              ThreadPriority::Highest)) {
-        view.m_AudioDone.store(1, std::memory_order_release);  // nothing to wait for at stop
+        mixer.done.store(1, std::memory_order_release);  // nothing to wait for at stop
     }
     WaveStreamPause(0);
 }
 
-void StopSoundOutput(CWirbelixView& view) {
-    view.m_AudioRun.store(0, std::memory_order_release);
+void StopSoundOutput(MixerTarget mixer) {
+    mixer.run.store(0, std::memory_order_release);
     WaveStreamReset();
-    if (view.m_MixerThread.Joinable()) {
-        while (view.m_AudioDone.load(std::memory_order_acquire) == 0) {
+    if (mixer.thread.Joinable()) {
+        while (mixer.done.load(std::memory_order_acquire) == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        view.m_MixerThread.Join();
+        mixer.thread.Join();
     }
     WaveStreamClose();
 }

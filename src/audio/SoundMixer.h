@@ -14,14 +14,26 @@
 // chunk walk skips no pad bytes) is read correctly.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 
-#include "game/SoundWords.h"
+#include "audio/SoundWords.h"
+#include "platform/Thread.h"
 
 namespace wirbelix {
 
-class CWirbelixView;
+// The mixing thread's handshake with its owner (the game view), which keeps the three.
+struct MixerTarget {
+    // The run flag: set and cleared by the owner (release), read by the mixing thread on every
+    // block (acquire).
+    std::atomic<int>& run;
+    // The end signal: set by the mixing thread as its last act (release), read by the owner
+    // while it waits for the end (acquire); cleared by the owner before a start.
+    std::atomic<int>& done;
+    // The mixing thread; started and joined by the owner on the window thread.
+    WorkerThread& thread;
+};
 
 inline constexpr int kMixBlockSamples = 512;
 inline constexpr std::uint32_t kMixBlockBytes = kMixBlockSamples * 2;
@@ -46,22 +58,22 @@ void LoadSoundClips();
 // consumes). Called by the mixing thread only (and by tests and benchmarks in its place).
 void MixBlock(std::int16_t* block);
 
-// The body of the mixing thread: sets g_mixPos to 0, then while view.m_AudioRun is set fills
+// The body of the mixing thread: sets g_mixPos to 0, then while mixer.run is set fills
 // the stream's next block with MixBlock and submits 1024 bytes (results ignored; the submit
 // paces the loop). Ends at once when the stream has no block (no sound device). Sets
-// view.m_AudioDone as its last act and returns 1.
-int MixerThread(CWirbelixView& view);
+// mixer.done as its last act and returns 1.
+int MixerThread(MixerTarget mixer);
 
 // Starts the sound: sets m_AudioRun, opens the wave stream at 44 100 Hz, 16 bits, 1 channel,
 // 1024-byte blocks (result ignored: without a device the game is silent), starts the mixing
 // thread with a 32 768-byte stack at the highest priority the system allows, and resumes the
-// stream. When the thread cannot be started, m_AudioDone is set so that the stop does not
+// stream. When the thread cannot be started, mixer.done is set so that the stop does not
 // wait. Window thread.
-void StartSoundOutput(CWirbelixView& view);
+void StartSoundOutput(MixerTarget mixer);
 
-// Stops the sound: clears m_AudioRun, resets the stream (which wakes a mixer waiting for room),
-// checks m_AudioDone every 50 ms until the mixing thread has ended, then closes the stream.
+// Stops the sound: clears mixer.run, resets the stream (which wakes a mixer waiting for room),
+// checks mixer.done every 50 ms until the mixing thread has ended, then closes the stream.
 // Does nothing but close the stream when the sound was never started. Window thread.
-void StopSoundOutput(CWirbelixView& view);
+void StopSoundOutput(MixerTarget mixer);
 
 }  // namespace wirbelix

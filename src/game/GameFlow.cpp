@@ -2,9 +2,9 @@
 // and Stop commands, the star counts, the player keys, the bar heights and the end of a spin.
 #include <cstdint>
 
-#include "game/GameRules.h"
 #include "game/GameView.h"
 #include "platform/TickCount.h"
+#include "spin/GameRules.h"
 
 namespace wirbelix {
 

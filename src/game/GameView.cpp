@@ -9,15 +9,15 @@
 #include <cstring>
 
 #include "audio/SoundMixer.h"
-#include "game/CommandTable.h"
-#include "game/GameRules.h"
-#include "game/SpinRandom.h"
+#include "commands/CommandTable.h"
 #include "pictures/PictureDialogRules.h"
 #include "platform/NumberParse.h"
 #include "platform/TextCompare.h"
 #include "platform/TickCount.h"
 #include "remote/SerialDeviceName.h"
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
+#include "spin/GameRules.h"
+#include "spin/SpinRandom.h"
 
 namespace wirbelix {
 
@@ -134,7 +134,7 @@ bool CWirbelixView::OnCreate(bool baseCreated) {
     if (WindowSystem* ws = CurrentWindowSystem()) ws->StartTimer(kFrameTimerId, kFramePeriodMs);
     LoadSoundClips();
     LoadPictures();
-    StartSoundOutput(*this);
+    StartSoundOutput(Mixer());
     m_Created = true;
     return true;
 }
@@ -158,7 +158,7 @@ void CWirbelixView::OnDestroy() {
         ws->HideMainWindow();
         ws->StopTimer(kFrameTimerId);
     }
-    StopSoundOutput(*this);  // the mixing thread ends before the output closes
+    StopSoundOutput(Mixer());  // the mixing thread ends before the output closes
     m_PictureWindow.Destroy();
 }
 

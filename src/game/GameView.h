@@ -28,9 +28,11 @@
 #include <string>
 #include <vector>
 
-#include "game/CommandTable.h"
+#include "audio/SoundMixer.h"
+#include "audio/SoundWords.h"
+#include "commands/CommandTable.h"
+#include "commands/ViewCommands.h"
 #include "game/RotorCache.h"
-#include "game/SoundWords.h"
 #include "game/StarColumn.h"
 #include "pictures/RasterImage.h"
 #include "platform/Thread.h"
@@ -38,8 +40,8 @@
 #include "remote/InputSource.h"
 #include "remote/InputTarget.h"
 #include "remote/RemoteControl.h"
-#include "platform/WindowSystem.h"
 #include "ui/PictureWindow.h"
+#include "ui/WindowSystem.h"
 
 namespace wirbelix {
 
@@ -112,7 +114,7 @@ struct SpinAngle {
     bool swingEnded = false;  // the final swing is over; the angle is the resting angle
 };
 
-class CWirbelixView {
+class CWirbelixView final : public ViewCommands {
 public:
     // Takes the initial values of every field, sets g_spinState to Idle and seeds the program's
     // random sequence with the tick count.
@@ -145,14 +147,14 @@ public:
     // Start ("Starten ohne Balken"): a spin of player 0 with the CLING3 sound, full strength
     // from Idle (bars hidden), otherwise as strong as the last spin's deceleration time in ms
     // (bars frozen). Replaces any charge or spin under way.
-    void OnStart();
+    void OnStart() override;
     // Stop ("Zeiger anhalten"): back to Idle at once; the rotor stays where it is, the sweep or
     // the ticks stop.
-    void OnStopPointer();
+    void OnStopPointer() override;
     // Star count of a player up or down by one, wrapping modulo m_StarLimit. Other player
     // numbers are ignored.
-    void OnStarsUp(int player);
-    void OnStarsDown(int player);
+    void OnStarsUp(int player) override;
+    void OnStarsDown(int player) override;
     // F7 (player 0) and F8 (player 1); other keys are ignored here. A key-down while the key is
     // held is passed on again only once 8000 ms have passed since the press that was passed on.
     // `time` is the tick time the key moved (the window system's stamp carried into tick time);
@@ -216,14 +218,15 @@ public:
     // pixel ratio above 1 the columns, rows and star are scaled by it, so they keep their size
     // relative to a window whose back buffer has the screen's device pixels.
     void ApplyStarSize(int preset);
-    void SetStarSize(int preset);
+    void SetStarSize(int preset) override;
+    int StarSize() const override { return m_StarSize; }
     // Device pixels per window pixel of the screen the view is on (1 on ordinary screens).
     // Applies the star size again when it changes.
     void SetPixelRatio(double ratio);
     // Stores the cursor mode and the view's screen rectangle (right edge reduced by 1).
     void SetCursorMode(int mode);
     // "COM-Port auswählen": asks for the port with the input box and applies the answer.
-    void OnChooseComPort();
+    void OnChooseComPort() override;
     // Applies a text entered in the port input box: "COMn" (any case), a number, or a device
     // path (starting with "/"), which is stored in the port table under the lowest COM number
     // that already names it or is free. Other text gives port 0.
@@ -233,7 +236,7 @@ public:
     // takes over its answer (revolutions outside 2..20 become 5.0), writes the picture settings
     // (with the star size and port), loads the pictures and lays the centre area out again.
     // Cancel changes nothing.
-    void OnChoosePictures();
+    void OnChoosePictures() override;
     // The picture settings as the dialog shows them.
     PictureChoice CurrentPictureChoice() const;
 
@@ -337,6 +340,8 @@ public:
 
     // ---- Worker threads (started by OnCreate, ended by OnDestroy and the destructor) -------
     WorkerThread m_MixerThread;
+    // The mixing thread's handshake over m_AudioRun, m_AudioDone and m_MixerThread.
+    MixerTarget Mixer() { return MixerTarget{m_AudioRun, m_AudioDone, m_MixerThread}; }
 
     // ---- Input sources --------------------------------------------------------------------
     // The one target of every source: the players' buttons call PlayerButtonDown and

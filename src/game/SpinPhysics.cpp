@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "audio/SoundMixer.h"
-#include "game/GameRules.h"
 #include "game/GameView.h"
-#include "game/SpinRandom.h"
+#include "spin/GameRules.h"
+#include "spin/SpinRandom.h"
 
 namespace wirbelix {
 

@@ -8,12 +8,12 @@
 #include <random>
 #include <string_view>
 
-#include "game/GameRules.h"
+#include "audio/SoundWords.h"
 #include "game/GameView.h"
-#include "game/SoundWords.h"
-#include "game/SpinRandom.h"
 #include "platform/NumberParse.h"
 #include "platform/TickCount.h"
+#include "spin/GameRules.h"
+#include "spin/SpinRandom.h"
 
 namespace wirbelix {
 

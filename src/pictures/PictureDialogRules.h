@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "game/GameRules.h"
-#include "platform/WindowSystem.h"
+#include "pictures/PictureChoice.h"
+#include "spin/GameRules.h"
 
 namespace wirbelix {
 

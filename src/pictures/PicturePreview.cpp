@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "game/GameRules.h"
 #include "pictures/RasterImage.h"
+#include "spin/GameRules.h"
 
 namespace wirbelix {
 

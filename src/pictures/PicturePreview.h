@@ -13,7 +13,8 @@
 
 #include <cstdint>
 
-#include "platform/WindowSystem.h"
+#include "pictures/PictureChoice.h"
+#include "platform/Geometry.h"
 
 namespace wirbelix {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "remote/RemoteControl.h"
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
 
 namespace wirbelix {
 

@@ -27,7 +27,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "game/CommandTable.h"
+#include "commands/CommandTable.h"
 
 namespace wirbelix {
 

@@ -1,6 +1,6 @@
 #include "remote/SerialDeviceName.h"
 
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
 
 namespace wirbelix {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "game/SpinSimulator.h"
-#include "pictures/ImageInfoCommand.h"
 #include "pictures/ExportResources.h"
-#include "shell/SettingsListing.h"
+#include "pictures/ImageInfoCommand.h"
+#include "settings/SettingsListing.h"
 #include "shell/Version.h"
 
 namespace wirbelix {

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "game/CommandTable.h"
+#include "commands/CommandTable.h"
 
 namespace wirbelix {
 

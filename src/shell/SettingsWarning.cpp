@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/WindowSystem.h"
-#include "shell/SettingsStore.h"
+#include "settings/SettingsStore.h"
+#include "ui/WindowSystem.h"
 
 namespace wirbelix {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
 
 namespace wirbelix {
 

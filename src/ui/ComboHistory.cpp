@@ -4,7 +4,7 @@
 #include <cctype>
 #include <memory>
 
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
 
 namespace wirbelix {
 

@@ -18,7 +18,7 @@
 #include <mutex>
 
 #include "pictures/RasterImage.h"
-#include "platform/WindowSystem.h"
+#include "platform/Geometry.h"
 
 namespace wirbelix {
 

@@ -297,9 +297,9 @@ protected:
 TEST_F(MixerThreadTest, WithoutDeviceTheThreadEndsAtOnceAndStopDoesNotWait) {
     SetWaveDevice(nullptr);
     CWirbelixView view;
-    StartSoundOutput(view);
+    StartSoundOutput(view.Mixer());
     EXPECT_TRUE(test::WaitUntil([&] { return view.m_AudioDone.load() == 1; }));
-    StopSoundOutput(view);
+    StopSoundOutput(view.Mixer());
     EXPECT_EQ(view.m_AudioRun.load(), 0);
 }
 
@@ -308,7 +308,7 @@ TEST_F(MixerThreadTest, StopWhileTheMixerWaitsForRoomEndsPromptly) {
     const std::vector<std::int16_t> sweep(100000, 800);
     UseClip(ClipSweep, sweep);
     g_mixMode.store(MixSweep);
-    StartSoundOutput(view);
+    StartSoundOutput(view.Mixer());
     // The device never plays: the mixer fills the ring and waits for room.
     ASSERT_TRUE(test::WaitUntil([] { return WaveStreamGetState().roomWaiters == 1; }))
         << "the mixer never waited for room";
@@ -320,7 +320,7 @@ TEST_F(MixerThreadTest, StopWhileTheMixerWaitsForRoomEndsPromptly) {
     EXPECT_EQ(g_mixPos.load(), 11u * 512u);
 
     const auto stopAt = Clock::now();
-    StopSoundOutput(view);
+    StopSoundOutput(view.Mixer());
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stopAt);
     EXPECT_LT(took.count(), 1000);  // not the 2000 ms of a wait for room
     EXPECT_EQ(view.m_AudioDone.load(), 1);

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "game/CommandTable.h"
+#include "commands/CommandTable.h"
 #include "game/ViewFixture.h"
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
 
 namespace wirbelix::test {
 namespace {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "audio/SoundWords.h"
 #include "game/GameView.h"
-#include "game/SoundWords.h"
 #include "platform/TickCount.h"
 
 namespace wirbelix {

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/SoundWords.h"
+#include "audio/SoundWords.h"
 
 namespace wirbelix {
 namespace {

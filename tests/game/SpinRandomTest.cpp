@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/SpinRandom.h"
+#include "spin/SpinRandom.h"
 
 namespace wirbelix {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/SoundWords.h"
+#include "audio/SoundWords.h"
 #include "game/SpinSimulator.h"
 
 namespace wirbelix {

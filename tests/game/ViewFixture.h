@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "audio/SoundWords.h"
 #include "game/GameView.h"
-#include "game/SoundWords.h"
 #include "pictures/PngWriter.h"
 #include "platform/TickCount.h"
-#include "platform/WindowSystem.h"
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
 #include "shell/SettingsFixture.h"
+#include "ui/WindowSystem.h"
 
 namespace wirbelix::test {
 

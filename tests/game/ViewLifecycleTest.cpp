@@ -8,11 +8,11 @@
 #include <mutex>
 #include <string>
 
+#include "ViewFixture.h"
 #include "audio/WaveDevice.h"
 #include "audio/WaveStream.h"
-#include "game/CommandTable.h"
-#include "game/FrameCommands.h"
-#include "ViewFixture.h"
+#include "commands/CommandTable.h"
+#include "commands/FrameCommands.h"
 #include "pictures/ImageFile.h"
 #include "pictures/PngWriter.h"
 #include "remote/SerialDeviceName.h"

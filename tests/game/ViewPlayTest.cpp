@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "game/CommandTable.h"
 #include "ViewFixture.h"
+#include "commands/CommandTable.h"
 
 namespace wirbelix::test {
 namespace {

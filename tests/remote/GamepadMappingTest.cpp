@@ -3,7 +3,7 @@
 #include <string>
 
 #include "remote/GamepadMapping.h"
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
 #include "shell/SettingsFixture.h"
 
 namespace wirbelix {

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "audio/SoundWords.h"
 #include "game/GameView.h"
-#include "game/SoundWords.h"
 #include "remote/RemoteThreadFixture.h"
 
 namespace wirbelix::test {

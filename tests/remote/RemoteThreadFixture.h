@@ -17,13 +17,13 @@
 
 #include "platform/Thread.h"
 #include "platform/TickCount.h"
-#include "platform/WindowSystem.h"
 #include "remote/PtyBox.h"
 #include "remote/RemoteControl.h"
 #include "remote/SerialDeviceName.h"
 #include "remote/SerialPort.h"
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
 #include "shell/SettingsFixture.h"
+#include "ui/WindowSystem.h"
 
 namespace wirbelix::test {
 

@@ -3,7 +3,7 @@
 #include "remote/PtyBox.h"
 #include "remote/SerialDeviceName.h"
 #include "remote/SerialPort.h"
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
 #include "shell/SettingsFixture.h"
 
 namespace wirbelix {

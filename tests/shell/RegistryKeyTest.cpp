@@ -1,4 +1,4 @@
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
 
 #include <cstring>
 #include <vector>

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 namespace wirbelix {
 

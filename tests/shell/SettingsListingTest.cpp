@@ -1,4 +1,4 @@
-#include "shell/SettingsListing.h"
+#include "settings/SettingsListing.h"
 
 #include <unistd.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 
 #include "SettingsFixture.h"
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
 
 namespace wirbelix {
 namespace {

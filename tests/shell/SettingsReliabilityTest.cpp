@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "SettingsFixture.h"
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
 
 namespace wirbelix {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
 #include "shell/SettingsFixture.h"
 #include "shell/WindowPlacement.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
+#include "settings/SettingsStore.h"
 #include "shell/SettingsFixture.h"
-#include "shell/SettingsStore.h"
 #include "shell/WirbelixDoc.h"
 
 namespace wirbelix {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
 #include "shell/SettingsFixture.h"
 #include "ui/ComboHistory.h"
 

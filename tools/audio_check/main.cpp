@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "audio/SoundMixer.h"
+#include "audio/SoundWords.h"
 #include "audio/WaveStream.h"
 #include "audio/sdl/SdlWaveDevice.h"
 #include "game/GameView.h"
-#include "game/SoundWords.h"
 
 namespace {
 

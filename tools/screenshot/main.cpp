@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "game/CommandTable.h"
-#include "platform/qt/QtWindowSystem.h"
+#include "commands/CommandTable.h"
+#include "game/qt/QtWindowSystem.h"
 #include "shell/WirbelixDoc.h"
 #include "shell/qt/ApplicationIcon.h"
 #include "shell/qt/CMainFrame.h"

@@ -32,7 +32,7 @@
 #include <thread>
 
 #include "remote/SerialDeviceName.h"
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "game/GameView.h"
+#include "game/qt/QtWindowSystem.h"
 #include "platform/TickCount.h"
 #include "platform/qt/DetectableAutoRepeat.h"
-#include "platform/qt/QtWindowSystem.h"
 #include "ui/qt/QtPictureWindow.h"
 
 namespace wirbelix {

@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "platform/qt/DialogSetUp.h"
+#include "platform/qt/DialogUnits.h"
 #include "shell/qt/ApplicationIcon.h"
-#include "shell/qt/DialogUnits.h"
 
 namespace wirbelix {
 

@@ -20,17 +20,17 @@
 #include <QToolButton>
 #include <QWindow>
 
-#include "game/CommandTable.h"
+#include "commands/CommandTable.h"
 #include "game/GameView.h"
 #include "game/qt/QtGameView.h"
-#include "remote/qt/GamepadDialog.h"
+#include "game/qt/QtWindowSystem.h"
 #include "pictures/RasterImage.h"
 #include "pictures/qt/QtRasterImage.h"
 #include "platform/qt/LockKeys.h"
-#include "platform/qt/QtWindowSystem.h"
 #include "platform/qt/Utf8Text.h"
+#include "remote/qt/GamepadDialog.h"
+#include "settings/RegistryKey.h"
 #include "shell/MainMenu.h"
-#include "shell/RegistryKey.h"
 #include "shell/SettingsWarning.h"
 #include "shell/qt/AboutDialog.h"
 #include "shell/qt/KeyAssignmentDialog.h"

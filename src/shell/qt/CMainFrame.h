@@ -28,7 +28,7 @@
 #include <QPointer>
 #include <map>
 
-#include "game/FrameCommands.h"
+#include "commands/FrameCommands.h"
 
 class QAction;
 class QLabel;

@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "audio/sdl/SdlWaveDevice.h"
-#include "remote/sdl/SdlGamepadSource.h"
-#include "game/CommandTable.h"
-#include "platform/qt/QtWindowSystem.h"
+#include "commands/CommandTable.h"
+#include "game/qt/QtWindowSystem.h"
 #include "platform/qt/TerminationSignals.h"
+#include "remote/sdl/SdlGamepadSource.h"
 #include "shell/StartSwitches.h"
 #include "shell/WirbelixDoc.h"
 #include "shell/qt/ApplicationIcon.h"

@@ -9,7 +9,7 @@
 #include <dbus/dbus.h>
 #include <span>
 
-#include "game/CommandTable.h"
+#include "commands/CommandTable.h"
 #include "shell/FrameMessages.h"
 #include "shell/WirbelixDoc.h"
 #include "shell/qt/CMainFrame.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "platform/qt/DialogSetUp.h"
-#include "shell/qt/DialogUnits.h"
+#include "platform/qt/DialogUnits.h"
 
 namespace wirbelix {
 

@@ -18,8 +18,8 @@
 #include "audio/WaveStream.h"
 #include "audio/sdl/SdlWaveDevice.h"
 #include "game/GameView.h"
-#include "game/SpinRandom.h"
 #include "platform/TickCount.h"
+#include "spin/SpinRandom.h"
 
 namespace wirbelix {
 namespace {
@@ -209,7 +209,7 @@ TEST_F(SdlDiskTest, SpinFromAHandWrittenScheduleLandsAtItsSamplePositions) {
     }
 
     CWirbelixView view;
-    StartSoundOutput(view);
+    StartSoundOutput(view.Mixer());
     ASSERT_NO_FATAL_FAILURE(WaitForTheBurst());
     // The charge begins: position first, then the mode.
     g_mixPos.store(0);
@@ -227,7 +227,7 @@ TEST_F(SdlDiskTest, SpinFromAHandWrittenScheduleLandsAtItsSamplePositions) {
     g_mixMode.store(MixTicks, std::memory_order_release);
     g_mixPos.store(0);
     ASSERT_NO_FATAL_FAILURE(WaitForTheSpinToPlayOut(ticks));
-    StopSoundOutput(view);
+    StopSoundOutput(view.Mixer());
 
     ExpectSpin(ReadOutput(), clips, ticks);
 }
@@ -248,7 +248,7 @@ TEST_F(SdlDiskTest, SpinOfThePlayerKeyIsHeardAsSweepClingAndTicksOfItsSchedule) 
     ScopedTickClock useClock(clock);
     CWirbelixView view;
     SeedSpinRandom(1);  // a fixed draw for the release
-    StartSoundOutput(view);
+    StartSoundOutput(view.Mixer());
     ASSERT_NO_FATAL_FAILURE(WaitForTheBurst());
 
     view.OnKeyDown(kKeyF7);
@@ -261,7 +261,7 @@ TEST_F(SdlDiskTest, SpinOfThePlayerKeyIsHeardAsSweepClingAndTicksOfItsSchedule) 
     const std::vector<Tick> ticks = ScheduleSnapshot();
     ASSERT_GE(ticks.size(), 15u);  // a hold of 1200 ms travels more than two and a half turns
     ASSERT_NO_FATAL_FAILURE(WaitForTheSpinToPlayOut(ticks));
-    StopSoundOutput(view);
+    StopSoundOutput(view.Mixer());
 
     ExpectSpin(ReadOutput(), clips, ticks);
 }
@@ -273,8 +273,8 @@ TEST_F(SdlDiskTest, UnusableDriverLeavesTheGameSilentWithoutWaiting) {
 
     CWirbelixView view;
     const auto start = Clock::now();
-    StartSoundOutput(view);
-    StopSoundOutput(view);
+    StartSoundOutput(view.Mixer());
+    StopSoundOutput(view.Mixer());
     EXPECT_LT(Clock::now() - start, 2s);
     EXPECT_EQ(view.m_AudioDone.load(), 1);
 }

@@ -7,7 +7,7 @@
 
 #include "game/GameView.h"
 #include "game/qt/QtGameView.h"
-#include "platform/qt/QtWindowSystem.h"
+#include "game/qt/QtWindowSystem.h"
 #include "shell/SettingsFixture.h"
 #include "shell/qt/CMainFrame.h"
 

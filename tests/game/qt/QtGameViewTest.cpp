@@ -13,13 +13,13 @@
 #include <sys/wait.h>
 #include <thread>
 
-#include "game/CommandTable.h"
+#include "commands/CommandTable.h"
 #include "game/GameView.h"
 #include "game/qt/MainWindowFixture.h"
 #include "game/qt/QtGameView.h"
+#include "game/qt/QtWindowSystem.h"
 #include "platform/TickCount.h"
-#include "platform/qt/QtWindowSystem.h"
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
 #include "shell/SettingsFixture.h"
 #include "shell/qt/CMainFrame.h"
 #include "ui/qt/QtPictureWindow.h"

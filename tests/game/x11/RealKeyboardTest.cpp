@@ -21,17 +21,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "audio/SoundWords.h"
 #include "game/GameView.h"
-#include "game/SoundWords.h"
-#include "game/GameRules.h"
 #include "game/qt/MainWindowFixture.h"
 #include "game/qt/QtGameView.h"
+#include "game/qt/QtWindowSystem.h"
 #include "platform/TickCount.h"
-#include "platform/qt/QtWindowSystem.h"
 #include "platform/qt/QueuedCall.h"
 #include "remote/SerialDeviceName.h"
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
 #include "shell/qt/CMainFrame.h"
+#include "spin/GameRules.h"
 
 // After the Qt headers: X11's macros clash with Qt's names.
 #include <X11/XKBlib.h>

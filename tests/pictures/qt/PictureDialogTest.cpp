@@ -25,10 +25,10 @@
 
 #include "pictures/PngWriter.h"
 #include "pictures/RasterImage.h"
-#include "pictures/qt/PictureDialog.h"
 #include "pictures/qt/PicturePreviewPane.h"
 #include "shell/SettingsFixture.h"
 #include "ui/ComboHistory.h"
+#include "ui/qt/PictureDialog.h"
 
 namespace wirbelix {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "WaitUntil.h"
-#include "game/CommandTable.h"
+#include "commands/CommandTable.h"
 #include "game/ViewFixture.h"
 #include "remote/sdl/SdlGamepadSource.h"
 

@@ -17,13 +17,13 @@
 #include <optional>
 #include <vector>
 
-#include "game/CommandTable.h"
+#include "commands/CommandTable.h"
 #include "game/GameView.h"
 #include "game/qt/QtGameView.h"
-#include "platform/qt/QtWindowSystem.h"
+#include "game/qt/QtWindowSystem.h"
 #include "remote/qt/GamepadDialog.h"
+#include "settings/RegistryKey.h"
 #include "shell/MainMenu.h"
-#include "shell/RegistryKey.h"
 #include "shell/SettingsFixture.h"
 #include "shell/WindowPlacement.h"
 #include "shell/qt/CMainFrame.h"

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/qt/QtWindowSystem.h"
+#include "game/qt/QtWindowSystem.h"
 #include "shell/FrameMessages.h"
 #include "shell/SettingsFixture.h"
 #include "shell/WirbelixDoc.h"

@@ -13,14 +13,14 @@
 #include <cstring>
 #include <memory>
 
+#include "WaitUntil.h"
+#include "settings/RegistryKey.h"
+#include "settings/SettingsStore.h"
 #include "shell/FrameMessages.h"
-#include "shell/RegistryKey.h"
-#include "shell/SettingsStore.h"
 #include "shell/SilentSocket.h"
 #include "shell/qt/ControlBus.h"
 #include "shell/qt/PrivateSessionBus.h"
 #include "shell/qt/ProcessStatus.h"
-#include "WaitUntil.h"
 
 namespace wirbelix {
 namespace {

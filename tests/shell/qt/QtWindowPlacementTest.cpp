@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "shell/RegistryKey.h"
+#include "settings/RegistryKey.h"
 #include "shell/SettingsFixture.h"
 #include "shell/WindowPlacement.h"
 #include "shell/qt/QtWindowPlacement.h"

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "game/qt/QtWindowSystem.h"
 #include "platform/qt/GermanMessageBox.h"
-#include "platform/qt/QtWindowSystem.h"
 #include "shell/qt/AboutDialog.h"
 #include "shell/qt/ApplicationIcon.h"
 #include "shell/qt/CWirbelixApp.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/QtWindowSystem.h"
-#include "shell/RegistryKey.h"
+#include "game/qt/QtWindowSystem.h"
+#include "settings/RegistryKey.h"
 #include "shell/SettingsFixture.h"
 #include "shell/qt/CMainFrame.h"
 

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <string>
 
-#include "shell/RegistryKey.h"
-#include "shell/SettingsFixture.h"
-#include "shell/SettingsStore.h"
-#include "shell/qt/ProcessStatus.h"
 #include "WaitUntil.h"
+#include "settings/RegistryKey.h"
+#include "settings/SettingsStore.h"
+#include "shell/SettingsFixture.h"
+#include "shell/qt/ProcessStatus.h"
 
 namespace wirbelix {
 namespace {

@@ -1,19 +1,19 @@
-#include "game/CommandTable.h"
+#include "commands/CommandTable.h"
 
 #include <algorithm>
 
-#include "game/FrameCommands.h"
-#include "game/GameView.h"
+#include "commands/FrameCommands.h"
+#include "commands/ViewCommands.h"
 
 namespace wirbelix {
 
 namespace {
 
 using T = CommandTarget;
-using View = CWirbelixView;
+using View = ViewCommands;
 using Frame = FrameCommands;
 
-int StarSizeIs(const View& v, int preset) { return v.m_StarSize == preset ? 1 : 0; }
+int StarSizeIs(const View& v, int preset) { return v.StarSize() == preset ? 1 : 0; }
 
 // A row of the view's commands.
 constexpr CommandInfo ViewRow(int id, const char* menuText, const char* text, int key0, int key1,

@@ -8,30 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "pictures/PictureChoice.h"
+#include "platform/Geometry.h"
+
 namespace wirbelix {
-
-struct Rect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool IsEmpty() const { return right <= left || bottom <= top; }
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
-
-struct Point {
-    int x = 0, y = 0;
-};
-
-// The picture settings the picture dialog shows and answers: the two picture files, the pivots
-// (pixels of their picture), the sections, the rotor offset (1/131072 turn) and the turns of a
-// full-strength spin.
-struct PictureChoice {
-    std::string imagePath, rotorPath;
-    int imageX = 0, imageY = 0;
-    int rotorX = 0, rotorY = 0;
-    int sections = 6;
-    int offset = 0;
-    double revolutions = 5.0;
-};
 
 // Message box styles the program uses.
 enum class MessageKind { Error, Warning, Information };

@@ -1,11 +1,11 @@
-#include "shell/SettingsListing.h"
+#include "settings/SettingsListing.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "platform/LittleEndian.h"
-#include "shell/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 namespace wirbelix {
 

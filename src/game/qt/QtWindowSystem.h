@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "platform/WindowSystem.h"
+#include "ui/WindowSystem.h"
 
 class QWidget;
 

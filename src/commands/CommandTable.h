@@ -2,8 +2,8 @@
 // prompt and tooltip, its handler and its check rule. The view's dispatch, the main frame's
 // dispatch, menu, toolbar, accelerators and check marks, the remote box's and the gamepads'
 // buttons and their labels, and the control bus all read this table; there is no other list of
-// commands. The view's rows call the view; every other row calls the main frame through
-// FrameCommands (the frame carries out the application's and the document's commands too).
+// commands. The view's rows call the game view through ViewCommands; every other row calls the
+// main frame through FrameCommands (the frame carries out the application's and the document's commands too).
 //
 // A new command is its number below and one row in kCommands (CommandTable.cpp), plus its place
 // in a menu or the toolbar (MainMenu.cpp) if it has one.
@@ -20,8 +20,8 @@
 
 namespace wirbelix {
 
-class CWirbelixView;
 class FrameCommands;
+class ViewCommands;
 
 // ---- Command numbers ------------------------------------------------------------------------
 namespace cmd {
@@ -70,9 +70,9 @@ struct CommandInfo {
     int keys[2];  // accelerator keys (0: none)
     CommandTarget target;
     // The view's handler (target View), null otherwise.
-    void (*handler)(CWirbelixView& view);
+    void (*handler)(ViewCommands& view);
     // The view's check-mark rule: 1 checked, 0 not; null for commands without a check mark.
-    int (*checked)(const CWirbelixView& view);
+    int (*checked)(const ViewCommands& view);
     // The frame's handler (every other target); null for a command that has no effect.
     void (*frameHandler)(FrameCommands& frame);
     // The frame's check-mark rule, as checked; null for commands without a check mark.

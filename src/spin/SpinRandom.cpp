@@ -1,4 +1,4 @@
-#include "game/SpinRandom.h"
+#include "spin/SpinRandom.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "platform/WindowSystem.h"
+#include "ui/WindowSystem.h"
 
 #include <atomic>
 

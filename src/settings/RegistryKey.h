@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 namespace wirbelix {
 

@@ -1,4 +1,4 @@
-#include "pictures/qt/PictureDialog.h"
+#include "ui/qt/PictureDialog.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -18,9 +18,9 @@
 #include "pictures/ImageFile.h"
 #include "pictures/qt/PicturePreviewPane.h"
 #include "platform/qt/DialogSetUp.h"
+#include "platform/qt/DialogUnits.h"
 #include "platform/qt/GermanMessageBox.h"
 #include "platform/qt/Utf8Text.h"
-#include "shell/qt/DialogUnits.h"
 #include "ui/ComboHistory.h"
 #include "ui/qt/HistoryComboBox.h"
 #include "ui/qt/QtButtonBitmap.h"

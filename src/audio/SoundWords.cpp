@@ -1,4 +1,4 @@
-#include "game/SoundWords.h"
+#include "audio/SoundWords.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "platform/qt/QtWindowSystem.h"
+#include "game/qt/QtWindowSystem.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -11,8 +11,8 @@
 #include "game/qt/QtGameView.h"
 #include "platform/qt/GermanMessageBox.h"
 #include "platform/qt/QueuedCall.h"
-#include "pictures/qt/PictureDialog.h"
 #include "ui/qt/InputBoxDialog.h"
+#include "ui/qt/PictureDialog.h"
 #include "ui/qt/QtPictureWindow.h"
 
 namespace wirbelix {

@@ -1,0 +1,28 @@
+// ViewCommands: what the game view carries out for its rows of the command table. The rows'
+// handlers and check rules call these; the game view implements them, so the table itself knows
+// nothing of the game.
+//
+// Thread contract: window thread only, as every command handler.
+#pragma once
+
+namespace wirbelix {
+
+class ViewCommands {
+public:
+    // ---- Handlers ---------------------------------------------------------------------------
+    virtual void OnStarsUp(int player) = 0;    // a player's stars up by one
+    virtual void OnStarsDown(int player) = 0;  // a player's stars down by one
+    virtual void OnStart() = 0;                // a spin without the bars
+    virtual void OnStopPointer() = 0;          // the rotor stops at once
+    virtual void OnChooseComPort() = 0;        // the port of the remote box
+    virtual void OnChoosePictures() = 0;       // the picture dialog
+    virtual void SetStarSize(int preset) = 0;  // one of the star-size presets 0..3
+
+    // ---- States the check marks are made of --------------------------------------------------
+    virtual int StarSize() const = 0;  // the star-size preset in use
+
+protected:
+    ~ViewCommands() = default;
+};
+
+}  // namespace wirbelix
