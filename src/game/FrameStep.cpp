@@ -59,7 +59,7 @@ void CWirbelixView::FrameStep() {
     DrawBarsAndStars(0, now);
     DrawBarsAndStars(1, now);
 
-    AdvanceSpin(now, m_BarHeight[1].load(std::memory_order_relaxed));
+    AdvanceSpin(now, m_Engine.m_BarHeight[1].load(std::memory_order_relaxed));
 
     bool laidOut = false;
     if (m_BordersDrawn == 0) DrawSeparators();
@@ -67,7 +67,7 @@ void CWirbelixView::FrameStep() {
         LayOut();
         laidOut = true;
     }
-    if (m_Angle.load(std::memory_order_relaxed) != m_DrawnAngle) DrawRotor(laidOut);
+    if (m_Engine.m_Angle.load(std::memory_order_relaxed) != m_DrawnAngle) DrawRotor(laidOut);
 
     g_frameBusy.store(0, std::memory_order_relaxed);
 }
@@ -83,7 +83,7 @@ void CWirbelixView::DrawBarsAndStars(int player, std::uint32_t now) {
     const int S = StarColumn::RowHeight(stars, columns, presetRow, H);
 
     const int n = BarValue(player, now);
-    const int old = m_BarHeight[player].load(std::memory_order_relaxed);
+    const int old = m_Engine.m_BarHeight[player].load(std::memory_order_relaxed);
     int lo = std::min(n, old), hi = std::max(n, old);
 
     // Rows of star cells that lie (at least partly) inside the window.
@@ -140,7 +140,7 @@ void CWirbelixView::DrawBarsAndStars(int player, std::uint32_t now) {
     if (t < hi) paintLines(x0, C, t, hi);
 
     Invalidate(x0, H - hi, C, hi - lo);
-    m_BarHeight[player].store(n, std::memory_order_relaxed);
+    m_Engine.m_BarHeight[player].store(n, std::memory_order_relaxed);
     column.SetDrawnRowHeight(S);
 }
 
@@ -214,7 +214,7 @@ void CWirbelixView::LayOut() {
 void CWirbelixView::DrawRotor(bool laidOut) {
     RasterImage& B = m_PictureWindow.backBuffer();
     const int H = m_Height, W = m_Width, C = m_ColumnWidth;
-    const int a = m_Angle.load(std::memory_order_relaxed);
+    const int a = m_Engine.m_Angle.load(std::memory_order_relaxed);
     m_DrawnAngle = a;
     if (W - 2 * (C + kSeparatorWidth) <= 0 || m_ScaledBackground.empty()) return;  // no centre area
 

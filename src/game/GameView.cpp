@@ -60,9 +60,8 @@ CWirbelixView::CWirbelixView()
               if (WindowSystem* ws = CurrentWindowSystem()) ws->PostCommand(command);
           },
       }) {
-    // A view starts a game as a new process would: nothing charging, playing or being drawn
-    // (the remote box's debounce words start anew with its thread).
-    ResetPlayingWords();
+    // A view starts a game as a new process would: nothing charging or playing (the engine sees
+    // to that), nothing being drawn; the remote box's debounce words start anew with its thread.
     g_frameBusy.store(0, std::memory_order_relaxed);
 
     RegistryKey key;
@@ -78,15 +77,14 @@ CWirbelixView::CWirbelixView()
     ReadInt(key, value::kStepStart, m_StepStart);
     {
         const GameInputLock lock = LockGameInput();
-        int& steps = m_StepCount(lock);
+        int& steps = m_Engine.m_StepCount(lock);
         ReadInt(key, value::kStepCount, steps);
         steps = CheckSections(steps);
-        key.ReadDouble(&m_TurnCount(lock), value::kTurnCount);  // validated at every spin
+        key.ReadDouble(&m_Engine.m_TurnCount(lock), value::kTurnCount);  // validated at every spin
     }
     key.ReadString(&m_ImagePath, value::kImagePath);
     key.ReadString(&m_RotorPath, value::kRotorPath);
     std::memset(m_StarDrawn, 0xFF, sizeof m_StarDrawn);
-    SeedSpinRandom(GetTickCount());
     key.Close();
     m_Gamepads.SetMapping(GamepadMapping::Load());
 }
@@ -252,8 +250,8 @@ PictureChoice CWirbelixView::CurrentPictureChoice() const {
     c.rotorY = m_RotorY;
     c.offset = m_StepStart;
     const GameInputLock lock = LockGameInput();
-    c.sections = m_StepCount(lock);
-    c.revolutions = m_TurnCount(lock);
+    c.sections = m_Engine.m_StepCount(lock);
+    c.revolutions = m_Engine.m_TurnCount(lock);
     if (m_UserPictureNumbers.held) {  // the built-in pair's numbers are only for drawing it
         const UserPictureNumbers& u = m_UserPictureNumbers;
         c.imageX = u.imageX;
@@ -281,8 +279,8 @@ void CWirbelixView::OnChoosePictures() {
     m_StepStart = answer->offset;
     {
         const GameInputLock lock = LockGameInput();
-        m_StepCount(lock) = answer->sections;
-        m_TurnCount(lock) = CheckRevolutions(answer->revolutions);
+        m_Engine.m_StepCount(lock) = answer->sections;
+        m_Engine.m_TurnCount(lock) = CheckRevolutions(answer->revolutions);
     }
 
     RegistryKey key;
@@ -298,8 +296,8 @@ void CWirbelixView::OnChoosePictures() {
     double turns = 0.0;
     {
         const GameInputLock lock = LockGameInput();
-        writeInt(value::kStepCount, m_StepCount(lock));
-        turns = m_TurnCount(lock);
+        writeInt(value::kStepCount, m_Engine.m_StepCount(lock));
+        turns = m_Engine.m_TurnCount(lock);
     }
     key.WriteString(m_ImagePath, value::kImagePath);
     key.WriteString(m_RotorPath, value::kRotorPath);

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/SpinSimulator.h"
 #include "pictures/ExportResources.h"
 #include "pictures/ImageInfoCommand.h"
 #include "settings/SettingsListing.h"
 #include "shell/Version.h"
+#include "spin/SpinSimulator.h"
 
 namespace wirbelix {
 

@@ -71,9 +71,9 @@ TEST_F(RemoteGame, PressAndReleaseFromTheSimulatorSpinWithTheBoxHoldTime) {
 
     // The spin's strength comes from the box's 1597 ms, not from when the lines arrived.
     auto lock = view->LockGameInput();
-    EXPECT_EQ(view->m_PressStart, kNow + 1597);
-    EXPECT_DOUBLE_EQ(view->m_Strength, 1597 * 0.0005);
-    EXPECT_GT(view->m_DurationMs, 0);
+    EXPECT_EQ(view->m_Engine.m_PressStart, kNow + 1597);
+    EXPECT_DOUBLE_EQ(view->m_Engine.m_Strength, 1597 * 0.0005);
+    EXPECT_GT(view->m_Engine.m_DurationMs, 0);
     EXPECT_EQ(windows.Commands(), std::vector<int>{33037});
 }
 

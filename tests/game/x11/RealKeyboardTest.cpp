@@ -142,7 +142,7 @@ protected:
     // but the window thread must).
     std::pair<std::uint32_t, std::uint32_t> LastBells() {
         const GameInputLock lock = View().LockGameInput();
-        return {View().m_LastBell[0], View().m_LastBell[1]};
+        return {View().m_Engine.m_LastBell[0], View().m_Engine.m_LastBell[1]};
     }
 
     // The ticks just before a key was sent through XTEST and just after the server had taken
@@ -216,7 +216,7 @@ protected:
         double strength;
         {
             const GameInputLock lock = View().LockGameInput();
-            strength = View().m_Strength;
+            strength = View().m_Engine.m_Strength;
         }
         // The strength is the hold in units of 2000 ms, within one frame (20 ms) of the hold
         // the server saw, which lies between the shortest and the longest the sending allows
@@ -226,7 +226,7 @@ protected:
         EXPECT_GE(strength * kFullChargeMs, shortest - kFramePeriodMs);
         EXPECT_LE(strength * kFullChargeMs, longest + kFramePeriodMs);
         View().OnStopPointer();
-        ASSERT_TRUE(RunUntil([this] { return View().m_BarHeight[0].load() == 0 && View().m_BarHeight[1].load() == 0; }));
+        ASSERT_TRUE(RunUntil([this] { return View().m_Engine.m_BarHeight[0].load() == 0 && View().m_Engine.m_BarHeight[1].load() == 0; }));
     }
 };
 

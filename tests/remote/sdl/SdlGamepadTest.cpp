@@ -94,7 +94,7 @@ struct SpinResult {
 
 SpinResult SpinOf(CWirbelixView& view) {
     const auto lock = view.LockGameInput();
-    return {view.m_PressStart, view.m_Strength, view.m_Turns, view.m_DurationMs};
+    return {view.m_Engine.m_PressStart, view.m_Engine.m_Strength, view.m_Engine.m_Turns, view.m_Engine.m_DurationMs};
 }
 
 TEST_F(SdlGamepads, AShoulderButtonHeld1200MsSpinsExactlyAsF7Held1200Ms) {

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "audio/SoundMixer.h"
-#include "game/GameView.h"
 #include "spin/GameRules.h"
+#include "spin/SpinEngine.h"
 #include "spin/SpinRandom.h"
 
 namespace wirbelix {
@@ -21,19 +21,19 @@ constexpr double kPoint7Squared = 0.7 * 0.7;
 
 }  // namespace
 
-void CWirbelixView::StartSpin(int player, std::uint32_t time, bool fromStart) {
+void SpinEngine::StartSpin(int player, std::uint32_t time, bool fromStart) {
     const GameInputLock lock = LockGameInput();
     StartSpinLocked(lock, player, time, fromStart, nullptr);
 }
 
-void CWirbelixView::StartSpinWithDraw(int player, std::uint32_t time, bool fromStart,
+void SpinEngine::StartSpinWithDraw(int player, std::uint32_t time, bool fromStart,
                                       int randomDraw) {
     randomDraw = std::clamp(randomDraw, 0, kSpinRandomMax);
     const GameInputLock lock = LockGameInput();
     StartSpinLocked(lock, player, time, fromStart, &randomDraw);
 }
 
-void CWirbelixView::StartSpinLocked(const GameInputLock& lock, int player, std::uint32_t time, bool fromStart,
+void SpinEngine::StartSpinLocked(const GameInputLock& lock, int player, std::uint32_t time, bool fromStart,
                                     const int* randomDraw) {
     if (player != 0 && player != 1) return;
     const int state = g_spinState.load(std::memory_order_acquire);
@@ -129,12 +129,12 @@ void CWirbelixView::StartSpinLocked(const GameInputLock& lock, int player, std::
     g_mixPos.store(0, std::memory_order_relaxed);
 }
 
-SpinAngle CWirbelixView::SpinAngleAt(std::uint32_t now) const {
+SpinAngle SpinEngine::SpinAngleAt(std::uint32_t now) const {
     const GameInputLock lock = LockGameInput();
     return MotionLaw(lock, now);
 }
 
-SpinAngle CWirbelixView::MotionLaw(const GameInputLock&, std::uint32_t now) const {
+SpinAngle SpinEngine::MotionLaw(const GameInputLock&, std::uint32_t now) const {
     const std::uint32_t elapsed = now - m_PressStart;
     const auto decelerationMs = static_cast<std::uint32_t>(m_DurationMs);
     SpinAngle result;

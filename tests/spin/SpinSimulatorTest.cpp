@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "audio/SoundWords.h"
-#include "game/SpinSimulator.h"
+#include "settings/SettingsStore.h"
+#include "spin/SpinSimulator.h"
 
 namespace wirbelix {
 namespace {
@@ -89,6 +94,21 @@ TEST(SimulateCommand, HistogramRunPrintsEverySectionAndTheTest) {
     EXPECT_NE(r.out.find("duration_ms_max="), std::string::npos);
     // The same seed gives the same run.
     EXPECT_EQ(Simulate({"7000", "--sections", "7", "--seed", "99"}).out, r.out);
+}
+
+// An analysis command leaves the user's settings alone: it neither creates the settings file
+// nor writes to one that exists.
+TEST(SimulateCommand, NeverTouchesTheSettings) {
+    char dir[] = "/tmp/wirbelix-simulate-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/settings.sqlite";
+    setenv("WIRBELIX_SETTINGS", path.c_str(), 1);
+    EXPECT_EQ(Simulate({"50", "--sections", "7"}).code, 0);
+    EXPECT_EQ(Simulate({"1", "--press", "1000", "--rand", "0", "--angle", "0"}).code, 0);
+    SettingsStore::Shutdown();
+    EXPECT_NE(access(path.c_str(), F_OK), 0) << "the run created " << path;
+    unsetenv("WIRBELIX_SETTINGS");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(SpinSimulator, LandingsCoverEverySectionWithPlausibleDurations) {

@@ -3,8 +3,8 @@
 // reports where they land, how uniform that is (chi-square test), and how long they run. It
 // also traces a single spin with a given press time, random draw and start angle.
 //
-// Thread contract: the simulator drives a view of its own on the calling thread and uses the
-// process-wide game words (spin state, mixer words, tick schedule, sound clips, the random
+// Thread contract: the simulator drives a spin engine of its own on the calling thread and uses
+// the process-wide game words (spin state, mixer words, tick schedule, sound clips, the random
 // sequence) and the tick clock; nothing else may use them while it runs, which holds for a
 // console command.
 #pragma once

@@ -1,4 +1,4 @@
-#include "game/SpinSimulator.h"
+#include "spin/SpinSimulator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +9,10 @@
 #include <string_view>
 
 #include "audio/SoundWords.h"
-#include "game/GameView.h"
 #include "platform/NumberParse.h"
 #include "platform/TickCount.h"
 #include "spin/GameRules.h"
+#include "spin/SpinEngine.h"
 #include "spin/SpinRandom.h"
 
 namespace wirbelix {
@@ -66,12 +66,12 @@ double ChiSquarePValue(double chiSquare, int degreesOfFreedom) {
     return std::clamp(UpperGammaFraction(a, x), 0.0, 1.0);
 }
 
-// The clock must exist before the view, which seeds the random sequence from it.
+// The clock must exist before the engine, which seeds the random sequence from it.
 struct SpinSimulator::Session {
     explicit Session(std::uint32_t seed) : use(clock), pressDraws(seed) { SeedSpinRandom(seed); }
     ManualTickClock clock{1};
     ScopedTickClock use;
-    CWirbelixView view;
+    SpinEngine engine;
     std::mt19937 pressDraws;
     std::uint32_t now = 1;
 };
@@ -81,11 +81,11 @@ SpinSimulator::~SpinSimulator() = default;
 
 SimulationResult SpinSimulator::Run(const SimulationOptions& options) {
     Session& s = *session_;
-    CWirbelixView& view = s.view;
+    SpinEngine& engine = s.engine;
     {
-        const GameInputLock lock = view.LockGameInput();
-        view.m_StepCount(lock) = options.sections;
-        view.m_TurnCount(lock) = options.turnCount;
+        const GameInputLock lock = engine.LockGameInput();
+        engine.m_StepCount(lock) = options.sections;
+        engine.m_TurnCount(lock) = options.turnCount;
     }
     const int sections = CheckSections(options.sections);  // as the spin itself takes them
     std::uniform_int_distribution<int> pressTime(0, kFullChargeMs);
@@ -96,12 +96,12 @@ SimulationResult SpinSimulator::Run(const SimulationOptions& options) {
     for (std::uint64_t i = 0; i < options.spins; ++i) {
         const int pressMs = options.pressMs >= 0 ? options.pressMs : pressTime(s.pressDraws);
         s.clock.Set(++s.now);
-        view.PlayerButtonDown(0, s.now);
+        engine.PlayerButtonDown(0, s.now);
         s.now += static_cast<std::uint32_t>(pressMs);
         s.clock.Set(s.now);
-        view.StartSpin(0, s.now, false);
+        engine.StartSpin(0, s.now, false);
 
-        const int durationMs = view.m_DurationMs;
+        const int durationMs = engine.m_DurationMs;
         const int ticks = g_tickSchedule.count.load(std::memory_order_relaxed);
         durationSum += durationMs;
         tickSum += ticks;
@@ -111,9 +111,9 @@ SimulationResult SpinSimulator::Run(const SimulationOptions& options) {
         // The frame step after the swing: stores the resting angle and returns to Idle.
         s.now += static_cast<std::uint32_t>(durationMs) + kAfterSwingMs;
         s.clock.Set(s.now);
-        view.AdvanceSpin(s.now, 0);
-        if (g_spinState.load() != Idle) view.OnStopPointer();  // never expected; stay usable
-        ++result.landings[static_cast<std::size_t>(LandingSection(view.m_Angle, sections))];
+        engine.AdvanceSpin(s.now, 0);
+        if (g_spinState.load() != Idle) engine.OnStopPointer();  // never expected; stay usable
+        ++result.landings[static_cast<std::size_t>(LandingSection(engine.m_Angle, sections))];
     }
 
     if (options.spins > 0) {
@@ -140,34 +140,34 @@ SpinTrace TraceSpin(int sections, double turnCount, int pressMs, int randomDraw,
 
     ManualTickClock clock(100000);
     ScopedTickClock use(clock);
-    CWirbelixView view;
+    SpinEngine engine;
     {
-        const GameInputLock lock = view.LockGameInput();
-        view.m_StepCount(lock) = sections;
-        view.m_TurnCount(lock) = turnCount;
+        const GameInputLock lock = engine.LockGameInput();
+        engine.m_StepCount(lock) = sections;
+        engine.m_TurnCount(lock) = turnCount;
     }
-    view.m_Angle = ((startAngle % 360) + 360) % 360;
+    engine.m_Angle = ((startAngle % 360) + 360) % 360;
     const std::uint32_t release = clock.Now();
-    view.PlayerButtonDown(0, release - static_cast<std::uint32_t>(pressMs));
-    view.StartSpinWithDraw(0, release, false, randomDraw);
+    engine.PlayerButtonDown(0, release - static_cast<std::uint32_t>(pressMs));
+    engine.StartSpinWithDraw(0, release, false, randomDraw);
 
     SpinTrace trace;
-    trace.strength = view.m_Strength;
-    trace.turns = view.m_Turns;
-    trace.durationMs = view.m_DurationMs;
-    trace.spinEndOffset = view.m_SpinEnd - release;
-    const std::uint32_t decelEnd = release + static_cast<std::uint32_t>(view.m_DurationMs);
+    trace.strength = engine.m_Strength;
+    trace.turns = engine.m_Turns;
+    trace.durationMs = engine.m_DurationMs;
+    trace.spinEndOffset = engine.m_SpinEnd - release;
+    const std::uint32_t decelEnd = release + static_cast<std::uint32_t>(engine.m_DurationMs);
     // The first millisecond at which the motion law reports the swing over.
     std::uint32_t swing = 0;
-    while (swing <= kAfterSwingMs && !view.SpinAngleAt(decelEnd + swing).swingEnded) ++swing;
+    while (swing <= kAfterSwingMs && !engine.SpinAngleAt(decelEnd + swing).swingEnded) ++swing;
     trace.swingMs = swing;
-    trace.restAngle = view.SpinAngleAt(decelEnd + kAfterSwingMs).angle;
+    trace.restAngle = engine.SpinAngleAt(decelEnd + kAfterSwingMs).angle;
     const int count = g_tickSchedule.count.load();
     for (int i = 0; i < count; ++i) {
         const TickEntry& e = g_tickSchedule.entries[i];
         trace.ticks.push_back({e.startSample.load(), e.step.load(), e.endSample.load()});
     }
-    view.OnStopPointer();
+    engine.OnStopPointer();
     g_soundClips[ClipTick] = savedTick;
     return trace;
 }
@@ -183,9 +183,9 @@ constexpr const char* kUsage =
 
 bool ReadInteger(const char* text, std::int64_t low, std::int64_t high, std::int64_t* value) {
     std::size_t used = 0;
-    const std::string_view view(text);
-    const std::int64_t v = ParseNumber(view, &used);
-    if (used == 0 || used != view.size() || v < low || v > high) return false;
+    const std::string_view engine(text);
+    const std::int64_t v = ParseNumber(engine, &used);
+    if (used == 0 || used != engine.size() || v < low || v > high) return false;
     *value = v;
     return true;
 }

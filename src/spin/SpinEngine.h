@@ -1,0 +1,150 @@
+// SpinEngine: the game without a window. Who may charge a spin and what a press means in each
+// state, the spin a release computes (strength, travel, duration, cling and tick schedule), the
+// motion law of the rotor, the bar heights and the end of a spin. The game view owns one and
+// adds the window; the fairness simulator runs one alone, without a window and without the
+// settings store.
+//
+// Thread contract: the window thread calls everything. The input sources' threads call
+// PlayerButtonDown and StartSpin (through the view's input target). The mixing thread reads only
+// the shared words of SoundWords.h, which the engine writes.
+//
+// The game input lock: every operation that reads or writes the spin fields (the game input,
+// Start and Stop, BarValue, SpinAngleAt, AdvanceSpin) holds the engine's one game input lock for
+// its whole run, so a key on the window thread and a button of the remote box handled at the same
+// moment act one after the other, and the frame step never reads a half-written spin. The lock is
+// never held while waiting for anything else. The rule is enforced by types: the bodies that need
+// the lock take a GameInputLock as proof, and the settings a spin reads (m_StepCount,
+// m_TurnCount) are InputGuarded values that can only be reached with that proof. The spin fields
+// (m_PressStart to m_ReleaseBar), m_BarMode and m_LastBell are written only under the lock, and
+// every thread reads them under it, except tests and tools that read them on the window thread
+// while no other thread plays. m_Angle and m_BarHeight are written by the frame step outside the
+// lock and are therefore atomic words.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace wirbelix {
+
+// Proof that the caller holds an engine's game input lock. Made only by
+// SpinEngine::LockGameInput; whoever has one may call the *Locked operations and reach the
+// InputGuarded values. Movable, not copyable; the lock is released when it goes.
+class GameInputLock {
+public:
+    GameInputLock(GameInputLock&&) = default;
+    GameInputLock& operator=(GameInputLock&&) = default;
+
+private:
+    friend class SpinEngine;
+    explicit GameInputLock(std::mutex& m) : lock_(m) {}
+    std::unique_lock<std::mutex> lock_;
+};
+
+// A value that only a holder of the game input lock may read or write: engine.m_StepCount(lock).
+template <class T>
+class InputGuarded {
+public:
+    explicit InputGuarded(T initial) : value_(initial) {}
+    T& operator()(const GameInputLock&) { return value_; }
+    const T& operator()(const GameInputLock&) const { return value_; }
+
+private:
+    T value_;
+};
+
+// What the motion law gives for one moment of a spin.
+struct SpinAngle {
+    int angle = 0;            // rotor angle, whole degrees 0..359
+    bool swingEnded = false;  // the final swing is over; the angle is the resting angle
+};
+
+class SpinEngine {
+public:
+    // Sets the shared words to a new game (nothing charging or playing) and seeds the program's
+    // random sequence with the tick count.
+    SpinEngine();
+    SpinEngine(const SpinEngine&) = delete;
+    SpinEngine& operator=(const SpinEngine&) = delete;
+
+    // ---- Game input (any input source's thread) ---------------------------------------------
+
+    // A player's button went down at tick time `time` (a key's or a device's own time stamp).
+    // Starts a charge when that is allowed, otherwise ignores the press or rings the bell (at
+    // most once per player every 101 ms). Player numbers other than 0 and 1 are ignored.
+    void PlayerButtonDown(int player, std::uint32_t time);
+
+    // A player's button went up at `time`: when that player is charging, computes the spin
+    // (strength from the time held, the random draw, travel rounded to whole sections, duration,
+    // cling sound, tick schedule) and turns the state into that player's spin. fromStart is set
+    // only by the Start command. Anything else (wrong player, no charge) changes nothing.
+    void StartSpin(int player, std::uint32_t time, bool fromStart);
+
+    // StartSpin with the random draw given (0..32767, values outside are clamped) instead of
+    // taken from the program's sequence; for the simulator's trace and for tests.
+    void StartSpinWithDraw(int player, std::uint32_t time, bool fromStart, int randomDraw);
+
+    // Start ("Starten ohne Balken"): a spin of player 0 with the CLING3 sound, full strength
+    // from Idle (bars hidden), otherwise as strong as the last spin's deceleration time in ms
+    // (bars frozen). Replaces any charge or spin under way.
+    void OnStart();
+    // Stop ("Zeiger anhalten"): back to Idle at once; the rotor stays where it is, the sweep or
+    // the ticks stop.
+    void OnStopPointer();
+
+    // ---- Frame step support (window thread) -------------------------------------------------
+
+    // The bar height of player (0 or 1) to draw in the frame at `now`, 0..fullHeight; may
+    // return m_BarMode to 0 once hidden or frozen bars are empty. The caller stores the value in
+    // m_BarHeight[player] after drawing it, player 0 before player 1.
+    int BarValue(int player, std::uint32_t now, int fullHeight);
+
+    // The motion law of the current spin at `now`: rotor angle and whether the final swing has
+    // ended. Meaningful while g_spinState is Spinning1 or Spinning2; changes nothing.
+    SpinAngle SpinAngleAt(std::uint32_t now) const;
+
+    // The angle part of the frame step: while a spin runs, evaluates the motion law at `now`,
+    // stores the angle in m_Angle and, when the final swing has ended, stops the ticks and
+    // returns the state to Idle if player1Bar (player 1's bar value of this frame) is 0.
+    // Returns whether a spin was running. Evaluating and ending under one hold of the lock keeps
+    // a press on another thread from being undone by the end of the spin it replaced.
+    bool AdvanceSpin(std::uint32_t now, int player1Bar);
+
+    // Takes the game input lock; the proof releases it when it goes.
+    GameInputLock LockGameInput() const { return GameInputLock(m_InputLock); }
+
+    // ---- What a spin reads of the settings (under the lock) ---------------------------------
+    InputGuarded<int> m_StepCount{6};       // sections of the circle, 2..12
+    InputGuarded<double> m_TurnCount{5.0};  // turns of a full-strength spin, 2..20
+
+    // ---- The rotor and the bars as last drawn -------------------------------------------------
+    // Written by the frame step on the window thread; read by a spin starting on any thread and
+    // by BarValue (relaxed: the angle and heights of some recent frame are what a spin starts
+    // from).
+    std::atomic<int> m_Angle{0};               // rotor angle, whole degrees 0..359
+    std::atomic<int> m_BarHeight[2] = {0, 0};  // each player's bar height
+
+    // ---- The current spin (under the lock) ----------------------------------------------------
+    int m_BarMode = 0;               // 0 bars follow the game, 1 hidden, 2 frozen
+    std::uint32_t m_PressStart = 0;  // press time while charging; release time after StartSpin
+    double m_Strength = 0.0;         // 0..1
+    double m_Turns = 0.0;            // turns the spin travels
+    double m_Duration = 0.0;         // deceleration phase, seconds
+    int m_DurationMs = 0;            // m_Duration x 1000, truncated
+    std::uint32_t m_SpinEnd = 0;     // m_PressStart + m_DurationMs
+    int m_StartAngle = 0;            // m_Angle when the spin began
+    int m_ReleaseBar = 0;            // spinning player's bar height when the spin began
+    std::uint32_t m_LastBell[2] = {0, 0};  // when the bell last rang for each player
+
+private:
+    void ButtonDownLocked(const GameInputLock&, int player, std::uint32_t time, std::uint32_t now);
+    void StartSpinLocked(const GameInputLock&, int player, std::uint32_t time, bool fromStart,
+                         const int* randomDraw);
+    void StartCharge(const GameInputLock&, int player, std::uint32_t time);
+    void RingBell(const GameInputLock&, int player, std::uint32_t now);
+    SpinAngle MotionLaw(const GameInputLock&, std::uint32_t now) const;
+
+    mutable std::mutex m_InputLock;  // the game input lock (see the top of this file)
+};
+
+}  // namespace wirbelix
