@@ -81,8 +81,6 @@ public:
     void ShowMessage(const std::string& text, const std::string&, MessageKind) override { lastMessage = text; }
     Point CursorPos() override { return Point{}; }
     void SetCursorPos(Point) override {}
-    void InvalidatePicture(const Rect&) override {}
-    void RedrawPicture(const Rect&) override {}
     std::string lastMessage;
 };
 

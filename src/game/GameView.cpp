@@ -107,21 +107,9 @@ void CWirbelixView::StoreSettings() const {
 
 // ---- The window ------------------------------------------------------------------------------
 
-void CWirbelixView::WindowSystemPictureHost::InvalidateWindow(const Rect& windowRect, bool) {
-    if (WindowSystem* ws = CurrentWindowSystem()) ws->InvalidatePicture(windowRect);
-}
-
-void CWirbelixView::WindowSystemPictureHost::RedrawNow() {
-    if (WindowSystem* ws = CurrentWindowSystem()) ws->RedrawPicture(Rect{0, 0, 1 << 30, 1 << 30});
-}
-
-void CWirbelixView::WindowSystemPictureHost::PostToSelf(int command) {
-    if (WindowSystem* ws = CurrentWindowSystem()) ws->PostCommand(command);
-}
-
-bool CWirbelixView::OnCreate(bool baseCreated) {
+bool CWirbelixView::OnCreate(bool baseCreated, PictureWindowHost* pictureHost) {
     if (!baseCreated) return false;
-    m_PictureWindow.Create(&m_PictureHost, 0);
+    m_PictureWindow.Create(pictureHost, 0);
     m_PictureWindow.SetBackgroundColour(0);
     for (int i = 0; i < 3; ++i) {
         RasterImage* star[3] = {&m_StarLarge, &m_StarMedium, &m_StarSmall};
@@ -218,7 +206,7 @@ void CWirbelixView::SetStarSize(int preset) {
     ApplyStarSize(preset);
     std::memset(m_StarDrawn, 0xFF, sizeof m_StarDrawn);
     m_BordersDrawn = 0;
-    if (WindowSystem* ws = CurrentWindowSystem()) ws->RedrawPicture(Rect{0, 0, m_Width, m_Height});
+    m_PictureWindow.RedrawNow();
 }
 
 void CWirbelixView::SetCursorMode(int mode) {

@@ -120,8 +120,9 @@ public:
     // The view's window was created: the picture window, the star pictures, the star size, the
     // remote-control thread, the frame timer, the sound clips, the pictures and the sound
     // output, in this order. Answers false when baseCreated is false (nothing is started then).
-    // The picture window reaches the screen through CurrentWindowSystem().
-    bool OnCreate(bool baseCreated = true);
+    // The picture window reaches the screen through pictureHost, the widget that shows it (none:
+    // a view without a window, whose pictures are drawn but never shown).
+    bool OnCreate(bool baseCreated = true, PictureWindowHost* pictureHost = nullptr);
     // The client size changed (back-buffer pixels). A zero width or height changes nothing.
     void OnSize(int width, int height);
     // Timer kFrameTimerId runs the frame step; other timers are ignored.
@@ -249,7 +250,7 @@ public:
     unsigned m_PicturesBuilt = ~0u; // m_PicturesLoaded when the scaled pictures were built
 
     // The view's only child window, which shows the back buffer every frame draws into. Its
-    // invalidations go to the installed window system (InvalidatePicture, RedrawPicture).
+    // invalidations go to the host OnCreate was given.
     PictureWindow m_PictureWindow;
 
     // ---- Worker threads (started by OnCreate, ended by OnDestroy and the destructor) -------
@@ -280,15 +281,6 @@ private:
     void DrawRotor(bool laidOut);
     void Invalidate(int x, int y, int width, int height);
 
-    // Connects m_PictureWindow to CurrentWindowSystem().
-    class WindowSystemPictureHost final : public PictureWindowHost {
-    public:
-        void InvalidateWindow(const Rect& windowRect, bool erase) override;
-        void RedrawNow() override;
-        void SetScrollBar(bool, bool, bool, int, int, int) override {}
-        void PostToSelf(int command) override;
-    };
-    WindowSystemPictureHost m_PictureHost;
     bool m_Created = false;  // OnCreate ran to its end
     double m_PixelRatio = 1.0;
 

@@ -129,6 +129,10 @@ public:
     void InvalidateImageRectR(const Rect& r, bool erase);
     // The same without the scroll offset.
     void InvalidateWindowRect(int x, int y, int width, int height, bool erase);
+    // Repaints the whole window at once.
+    void RedrawNow() {
+        if (host_) host_->RedrawNow();
+    }
 
     // ---- Background and scrolling --------------------------------------------------------
     // Colour of the area the picture does not cover, red in the low byte (0xFFFFFF at first).

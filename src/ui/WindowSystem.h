@@ -32,10 +32,6 @@ public:
     virtual Point CursorPos() = 0;
     virtual void SetCursorPos(Point p) = 0;
 
-    // Marks a rectangle of the picture window for repainting, or repaints it at once.
-    virtual void InvalidatePicture(const Rect& r) = 0;
-    virtual void RedrawPicture(const Rect& r) = 0;
-
     // Starts or stops the view's periodic timer: every periodMs the window thread calls the
     // view's OnTimer(id). The default does nothing (no window, no timer).
     virtual void StartTimer(int /*id*/, int /*periodMs*/) {}

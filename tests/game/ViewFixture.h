@@ -1,6 +1,6 @@
 // A game view as the program runs it, without Qt: a fresh settings file, a hand-set clock, a
-// window system that records what the view asks of it (rectangles, messages, answers to the
-// input box), and helpers to create and size the view and to read its back buffer.
+// window system and picture host that record what the view asks of them (rectangles, messages,
+// answers to the input box), and helpers to create and size the view and to read its back buffer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@
 
 namespace wirbelix::test {
 
-class ViewWindowSystem final : public WindowSystem {
+class ViewWindowSystem final : public WindowSystem, public PictureWindowHost {
 public:
     struct Message {
         std::string text, title;
@@ -37,8 +37,11 @@ public:
     }
     Point CursorPos() override { return cursor; }
     void SetCursorPos(Point p) override { cursor = p; }
-    void InvalidatePicture(const Rect& r) override { invalidated.push_back(r); }
-    void RedrawPicture(const Rect& r) override { redrawn.push_back(r); }
+    // The picture window's host: what the view shows of its back buffer.
+    void InvalidateWindow(const Rect& r, bool) override { invalidated.push_back(r); }
+    void RedrawNow() override { redrawn.push_back(Rect{0, 0, 1 << 30, 1 << 30}); }
+    void SetScrollBar(bool, bool, bool, int, int, int) override {}
+    void PostToSelf(int command) override { PostCommand(command); }
     void StartTimer(int id, int periodMs) override { timers.push_back({id, periodMs}); }
     void StopTimer(int id) override { timers.push_back({id, 0}); }
     void HideMainWindow() override { ++hides; }
@@ -96,7 +99,7 @@ protected:
     // threads run; without an installed wave device it is silent); sized when a size is given.
     CWirbelixView& MakeView(int width = 0, int height = 0) {
         view_ = std::make_unique<CWirbelixView>();
-        EXPECT_TRUE(view_->OnCreate());
+        EXPECT_TRUE(view_->OnCreate(true, &ws_));
         if (width > 0) view_->OnSize(width, height);
         return *view_;
     }

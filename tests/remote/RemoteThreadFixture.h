@@ -37,8 +37,6 @@ public:
     void ShowMessage(const std::string&, const std::string&, MessageKind) override {}
     Point CursorPos() override { return {}; }
     void SetCursorPos(Point) override {}
-    void InvalidatePicture(const Rect&) override {}
-    void RedrawPicture(const Rect&) override {}
 
     std::vector<int> Commands() {
         std::lock_guard<std::mutex> lock(mutex_);

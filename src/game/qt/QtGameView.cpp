@@ -49,7 +49,7 @@ QtGameView::QtGameView(QWidget* parent) : QWidget(parent), view_(std::make_uniqu
     picture_->setFocusProxy(this);
     picture_->setFocusPolicy(Qt::NoFocus);
     view_->SetPixelRatio(devicePixelRatioF());
-    view_->OnCreate();
+    view_->OnCreate(true, picture_);
 }
 
 QtGameView::~QtGameView() {

@@ -53,16 +53,6 @@ Point QtWindowSystem::CursorPos() {
 
 void QtWindowSystem::SetCursorPos(Point p) { QCursor::setPos(p.x, p.y); }
 
-void QtWindowSystem::InvalidatePicture(const Rect& r) {
-    if (gameView_ && gameView_->pictureWidget()) gameView_->pictureWidget()->InvalidateWindow(r, true);
-}
-
-void QtWindowSystem::RedrawPicture(const Rect& r) {
-    if (!gameView_ || !gameView_->pictureWidget()) return;
-    gameView_->pictureWidget()->InvalidateWindow(r, true);
-    gameView_->pictureWidget()->repaint();
-}
-
 void QtWindowSystem::StartTimer(int, int periodMs) {
     if (gameView_) gameView_->StartFrameTimer(periodMs);
 }

@@ -1,7 +1,7 @@
 // QtWindowSystem: the core's window-system interface carried out with Qt. Commands posted from
 // any thread arrive on the window thread as queued calls of the command handler; message boxes,
-// the input box and the cursor are Qt's; the picture window's rectangles go to the game view's
-// picture widget; the view's frame timer is the game view's timer.
+// the input box, the picture dialog and the cursor are Qt's; the view's frame timer and screen
+// rectangle are the game view widget's, which registers itself when it is made.
 //
 // Thread contract: PostCommand from any thread (a queued call; it never blocks and is dropped
 // once the window system is gone). Everything else on the window (GUI) thread.
@@ -37,8 +37,6 @@ public:
     void ShowMessage(const std::string& text, const std::string& title, MessageKind kind) override;
     Point CursorPos() override;
     void SetCursorPos(Point p) override;
-    void InvalidatePicture(const Rect& r) override;
-    void RedrawPicture(const Rect& r) override;
     void StartTimer(int id, int periodMs) override;
     void StopTimer(int id) override;
     void HideMainWindow() override;
