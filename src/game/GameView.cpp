@@ -25,26 +25,6 @@ std::atomic<int> g_frameBusy{0};
 
 namespace {
 
-// Settings value names of the view.
-namespace value {
-constexpr const char* kStarSize = "StarSize";
-constexpr const char* kComPort = "ComPort";
-constexpr const char* kImageX = "ImageX";
-constexpr const char* kImageY = "ImageY";
-constexpr const char* kRotorX = "RotorX";
-constexpr const char* kRotorY = "RotorY";
-constexpr const char* kStepStart = "StepStart";
-constexpr const char* kStepCount = "StepCount";
-constexpr const char* kImagePath = "ImagePath";
-constexpr const char* kRotorPath = "RotorPath";
-constexpr const char* kTurnCount = "TurnCount";
-}  // namespace value
-
-void ReadInt(RegistryKey& key, const char* name, int& field) {
-    std::int32_t v = 0;
-    if (key.ReadDword(&v, name)) field = v;
-}
-
 // The highest COM number a device path is stored under.
 constexpr int kMaxComPorts = 256;
 
@@ -64,28 +44,22 @@ CWirbelixView::CWirbelixView()
     // to that), nothing being drawn; the remote box's debounce words start anew with its thread.
     g_frameBusy.store(0, std::memory_order_relaxed);
 
-    RegistryKey key;
-    key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE);
-    ReadInt(key, value::kStarSize, m_StarSize);
-    int port = 0;
-    ReadInt(key, value::kComPort, port);
-    m_ComPort.store(port, std::memory_order_relaxed);
-    ReadInt(key, value::kImageX, m_ImageX);
-    ReadInt(key, value::kImageY, m_ImageY);
-    ReadInt(key, value::kRotorX, m_RotorX);
-    ReadInt(key, value::kRotorY, m_RotorY);
-    ReadInt(key, value::kStepStart, m_StepStart);
+    const ViewSettings stored = ViewSettings::Load();
+    m_StarSize = stored.starSize;
+    m_ComPort.store(stored.comPort, std::memory_order_relaxed);
+    m_ImagePath = stored.imagePath;
+    m_RotorPath = stored.rotorPath;
+    m_ImageX = stored.imageX;
+    m_ImageY = stored.imageY;
+    m_RotorX = stored.rotorX;
+    m_RotorY = stored.rotorY;
+    m_StepStart = stored.stepStart;
     {
         const GameInputLock lock = LockGameInput();
-        int& steps = m_Engine.m_StepCount(lock);
-        ReadInt(key, value::kStepCount, steps);
-        steps = CheckSections(steps);
-        key.ReadDouble(&m_Engine.m_TurnCount(lock), value::kTurnCount);  // validated at every spin
+        m_Engine.m_StepCount(lock) = stored.stepCount;
+        m_Engine.m_TurnCount(lock) = stored.turnCount;  // validated at every spin
     }
-    key.ReadString(&m_ImagePath, value::kImagePath);
-    key.ReadString(&m_RotorPath, value::kRotorPath);
     std::memset(m_StarDrawn, 0xFF, sizeof m_StarDrawn);
-    key.Close();
     m_Gamepads.SetMapping(GamepadMapping::Load());
 }
 
@@ -97,12 +71,23 @@ CWirbelixView::~CWirbelixView() {
     m_RotorCache.Clear();
 }
 
-void CWirbelixView::StoreSettings() const {
-    RegistryKey key;
-    key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE);
-    key.WriteDword(m_StarSize, value::kStarSize);
-    key.WriteDword(m_ComPort.load(std::memory_order_relaxed), value::kComPort);
-    key.Close();
+void CWirbelixView::StoreSettings() const { CurrentSettings().Store(ViewSettings::Values::kWindow); }
+
+ViewSettings CWirbelixView::CurrentSettings() const {
+    ViewSettings s;
+    s.starSize = m_StarSize;
+    s.comPort = m_ComPort.load(std::memory_order_relaxed);
+    s.imagePath = m_ImagePath;
+    s.rotorPath = m_RotorPath;
+    s.imageX = m_ImageX;
+    s.imageY = m_ImageY;
+    s.rotorX = m_RotorX;
+    s.rotorY = m_RotorY;
+    s.stepStart = m_StepStart;
+    const GameInputLock lock = LockGameInput();
+    s.stepCount = m_Engine.m_StepCount(lock);
+    s.turnCount = m_Engine.m_TurnCount(lock);
+    return s;
 }
 
 // ---- The window ------------------------------------------------------------------------------
@@ -271,30 +256,11 @@ void CWirbelixView::OnChoosePictures() {
         m_Engine.m_TurnCount(lock) = CheckRevolutions(answer->revolutions);
     }
 
-    RegistryKey key;
-    key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE);
-    const auto writeInt = [&key](const char* name, int v) { key.WriteDword(v, name); };
-    writeInt(value::kStarSize, m_StarSize);
-    writeInt(value::kComPort, m_ComPort.load(std::memory_order_relaxed));
-    writeInt(value::kImageX, m_ImageX);
-    writeInt(value::kImageY, m_ImageY);
-    writeInt(value::kRotorX, m_RotorX);
-    writeInt(value::kRotorY, m_RotorY);
-    writeInt(value::kStepStart, m_StepStart);
-    double turns = 0.0;
-    {
-        const GameInputLock lock = LockGameInput();
-        writeInt(value::kStepCount, m_Engine.m_StepCount(lock));
-        turns = m_Engine.m_TurnCount(lock);
-    }
-    key.WriteString(m_ImagePath, value::kImagePath);
-    key.WriteString(m_RotorPath, value::kRotorPath);
-    key.WriteDouble(turns, value::kTurnCount);
+    CurrentSettings().Store(ViewSettings::Values::kAll);
 
     LoadPictures();
     m_LayoutValid = 0;
     m_DrawnAngle = -1;
-    key.Close();
 }
 
 void CWirbelixView::ApplyComPortText(const std::string& entered) {

@@ -24,6 +24,7 @@
 #include "commands/ViewCommands.h"
 #include "game/RotorCache.h"
 #include "game/StarColumn.h"
+#include "game/ViewSettings.h"
 #include "pictures/RasterImage.h"
 #include "platform/Thread.h"
 #include "remote/GamepadInput.h"
@@ -176,11 +177,14 @@ public:
 
     // Writes "StarSize" and "ComPort" to the settings (done by the destructor).
     void StoreSettings() const;
+    // The settings as the view holds them now (the user's own picture numbers while the
+    // built-in pair stands in for them are not among them: see m_UserPictureNumbers).
+    ViewSettings CurrentSettings() const;
 
     // ---- The game without its window (its fields are reached as m_Engine.m_...) -------------
     SpinEngine m_Engine;
 
-    // ---- Settings (read from the store at construction) -----------------------------------
+    // ---- Settings (read from the store at construction: ViewSettings.h) --------------------
     // Written by the window thread (construction, commands, the picture dialog). m_ComPort is
     // read by the remote-control thread (relaxed: a port change takes effect on its next pass);
     // the rest is the window thread's alone. The sections and turns a spin reads are the
