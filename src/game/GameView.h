@@ -59,7 +59,8 @@ inline const StarSizePreset& StarSizePresetFor(int starSize) {
 }
 
 // Set while a frame step is under way, so that a step never starts inside another. Written and
-// read by the window thread's frame step only; atomic because it is a process-wide word.
+// read by the window thread's frame step only (relaxed: no other thread looks at it); atomic
+// because it is a process-wide word that tests also reset.
 extern std::atomic<int> g_frameBusy;
 
 // Key codes of the two player keys as the window system's adapter passes them to OnKeyDown and
@@ -224,13 +225,19 @@ public:
     int m_StarCellHeight = 136;
 
     // ---- Input timing and threads ---------------------------------------------------------
-    // m_KeyDown: the window thread's. The flags: see their comments.
-    std::uint32_t m_KeyDown[2] = {0, 0};   // F7/F8 press passed on; 0 while up
-    std::atomic<int> m_RemoteTimeOffset{0};  // kept by the remote-control thread
-    std::atomic<int> m_RemoteStop{0};        // stop request to the remote-control thread
-    std::atomic<int> m_RemoteDone{0};        // its end signal (release; owner loads acquire)
-    std::atomic<int> m_AudioRun{0};          // run flag of the mixing thread
-    std::atomic<int> m_AudioDone{0};         // its end signal (release; owner loads acquire)
+    std::uint32_t m_KeyDown[2] = {0, 0};  // F7/F8 press passed on; 0 while up (window thread)
+    // The words the remote-control thread shares with the view; who writes and reads each and
+    // the order relied on are written at RemoteTarget (RemoteControl.h): the box clock's offset
+    // (the thread's own), the stop request (owner: release, thread: acquire) and the end signal
+    // (thread: release, owner: acquire).
+    std::atomic<int> m_RemoteTimeOffset{0};
+    std::atomic<int> m_RemoteStop{0};
+    std::atomic<int> m_RemoteDone{0};
+    // The words the mixing thread shares with the view, written at MixerTarget (SoundMixer.h):
+    // the run flag (owner: release, thread: acquire) and the end signal (thread: release,
+    // owner: acquire).
+    std::atomic<int> m_AudioRun{0};
+    std::atomic<int> m_AudioDone{0};
 
     // ---- Pictures (window thread) ---------------------------------------------------------
     RasterImage m_StarLarge, m_StarMedium, m_StarSmall;  // bitmaps 149, 150, 151

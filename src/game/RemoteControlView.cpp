@@ -1,4 +1,5 @@
-// The remote-control thread bound to the game view.
+#include "game/RemoteControlView.h"
+
 #include "game/GameView.h"
 #include "platform/Thread.h"
 #include "remote/RemoteControl.h"

@@ -41,7 +41,6 @@
 
 namespace wirbelix {
 
-class CWirbelixView;
 
 // Line settings of the box: 9600 baud, no parity, one stop bit, 8 data bits, no handshake,
 // DTR and RTS off.
@@ -63,29 +62,28 @@ RemoteAction EvaluateRemoteLine(const RemoteLine& line, std::atomic<int>& timeOf
 
 // What the thread works on: the view's shared words and the input target it reports to.
 struct RemoteTarget {
-    std::atomic<int>& comPort;     // port index to keep open; read once per pass
-    std::atomic<int>& timeOffset;  // the clock offset, kept by the thread
-    std::atomic<int>& stop;        // set by the owner (acquire load)
-    std::atomic<int>& done;        // set by the thread as its last act (release store)
+    // The port index to keep open: written by the owner on the window thread, read once per pass
+    // (relaxed: a change takes effect on the next pass; it guards no other memory).
+    std::atomic<int>& comPort;
+    // The box clock's offset from the tick clock: the thread's own (relaxed); atomic only
+    // because tests read it while the thread runs.
+    std::atomic<int>& timeOffset;
+    // The stop request: set by the owner (release), read by the thread before every pass
+    // (acquire), so the thread sees what the owner did before it asked.
+    std::atomic<int>& stop;
+    // The end signal: set by the thread as its last act (release), read by the owner while it
+    // waits (acquire), so the owner sees everything the thread did; cleared by the owner (relaxed)
+    // before a start, which publishes it through the thread's creation.
+    std::atomic<int>& done;
     const InputTarget& input;      // performs what each line asks for
 };
 
 // The thread body over a target. Returns 0 after the stop request.
 int RunRemoteControl(const RemoteTarget& target);
 
-// The thread body for the game view, over its words and its input target (whose buttons 0 and
-// 1 call view.PlayerButtonDown(player, t) and view.StartSpin(player, t, false)). Returns 0.
-int RemoteControl(CWirbelixView& view);
-
-// Starts RemoteControl(view) on thread with a 32 768-byte stack at normal priority. When the
-// system refuses the thread, m_RemoteDone is set at once (so the stop handshake does not wait
-// for a thread that never ran) and false is returned. Window thread.
-bool StartRemoteControl(WorkerThread& thread, CWirbelixView& view);
-
 // The owner's side of the stop handshake: unless the done flag is already set, sets the stop
 // flag and sleeps 50 ms, repeated until the thread has set its done flag. Window thread.
 void StopRemoteControl(std::atomic<int>& stop, std::atomic<int>& done);
-void StopRemoteControl(CWirbelixView& view);
 
 // The serial box as an input source: the thread above over the owner's words and target.
 // Thread contract: Start, Stop and Running on the window thread.

@@ -7,6 +7,7 @@
 
 #include "audio/SoundWords.h"
 #include "game/GameView.h"
+#include "game/RemoteControlView.h"
 #include "remote/RemoteThreadFixture.h"
 
 namespace wirbelix::test {
