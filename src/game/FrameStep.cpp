@@ -1,8 +1,10 @@
-// The frame step: every 20 ms the bars and stars of both players, the spin's angle and end, the
-// separators, the layout of the centre area and the rotor, drawn into the picture window's back
-// buffer; exactly the rectangles that changed are invalidated.
+// The frame step: every 20 ms the view parks the cursor and the renderer draws the bars and stars
+// of both players, the spin's angle and end, the separators, the layout of the centre area and
+// the rotor into the picture window's back buffer; exactly the rectangles that changed are
+// invalidated.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "game/FrameDrawing.h"
@@ -32,7 +34,7 @@ std::uint32_t BlendColour(std::uint32_t a, std::uint32_t b, int c, int d) {
     return result;
 }
 
-void CWirbelixView::Invalidate(int x, int y, int width, int height) {
+void FrameRenderer::Invalidate(int x, int y, int width, int height) {
     m_PictureWindow.InvalidateImageRect(x, y, width, height, true);
 }
 
@@ -41,7 +43,8 @@ void CWirbelixView::OnTimer(int timerId) {
 }
 
 void CWirbelixView::FrameStep() {
-    if (m_Width == 0 || m_Height == 0 || g_frameBusy.load(std::memory_order_relaxed) != 0) return;
+    if (m_Renderer.m_Width == 0 || m_Renderer.m_Height == 0 || g_frameBusy.load(std::memory_order_relaxed) != 0)
+        return;
     g_frameBusy.store(1, std::memory_order_relaxed);
 
     // Cursor parking: in zoom mode 2 the cursor is kept out of the picture, on the view's last
@@ -55,35 +58,55 @@ void CWirbelixView::FrameStep() {
         }
     }
 
-    const std::uint32_t now = GetTickCount();
-    DrawBarsAndStars(0, now);
-    DrawBarsAndStars(1, now);
-
-    AdvanceSpin(now, m_Engine.m_BarHeight[1].load(std::memory_order_relaxed));
-
-    bool laidOut = false;
-    if (m_BordersDrawn == 0) DrawSeparators();
-    if (m_LayoutValid == 0) {
-        LayOut();
-        laidOut = true;
-    }
-    if (m_Engine.m_Angle.load(std::memory_order_relaxed) != m_DrawnAngle) DrawRotor(laidOut);
+    m_Renderer.DrawFrame(m_Engine, m_Stars, PictureNumbers{m_ImageX, m_ImageY, m_RotorX, m_RotorY, m_StepStart},
+                         GetTickCount());
 
     g_frameBusy.store(0, std::memory_order_relaxed);
 }
 
-void CWirbelixView::DrawBarsAndStars(int player, std::uint32_t now) {
+FrameRenderer::FrameRenderer() { std::memset(m_StarDrawn, 0xFF, sizeof m_StarDrawn); }
+
+void FrameRenderer::OnSize(int width, int height) {
+    m_PictureWindow.OnSize(width, height);
+    m_PictureWindow.backBuffer().FillRect(0, 0, width, height, 0);
+    m_Width = width;
+    m_Height = height;
+    RedrawAll();
+}
+
+void FrameRenderer::RedrawAll() {
+    std::memset(m_StarDrawn, 0xFF, sizeof m_StarDrawn);
+    m_BordersDrawn = 0;
+}
+
+void FrameRenderer::DrawFrame(SpinEngine& engine, const std::uint8_t stars[2], const PictureNumbers& numbers,
+                              std::uint32_t now) {
+    DrawBarsAndStars(engine, 0, stars[0], now);
+    DrawBarsAndStars(engine, 1, stars[1], now);
+
+    engine.AdvanceSpin(now, engine.m_BarHeight[1].load(std::memory_order_relaxed));
+
+    bool laidOut = false;
+    if (m_BordersDrawn == 0) DrawSeparators();
+    if (m_LayoutValid == 0) {
+        LayOut(numbers);
+        laidOut = true;
+    }
+    const int angle = engine.m_Angle.load(std::memory_order_relaxed);
+    if (angle != m_DrawnAngle) DrawRotor(angle, laidOut);
+}
+
+void FrameRenderer::DrawBarsAndStars(SpinEngine& engine, int player, int stars, std::uint32_t now) {
     RasterImage& B = m_PictureWindow.backBuffer();
     const int H = m_Height, W = m_Width, C = m_ColumnWidth;
     const int presetRow = m_StarCellHeight > 0 ? m_StarCellHeight : 1;
     const int columns = m_StarColumns > 0 ? m_StarColumns : 1;
-    const int stars = m_Stars[player];
     // The preset's rows, or lower ones where the lit stars would not fit the window otherwise.
     StarColumn& column = m_StarColumn[player];
     const int S = StarColumn::RowHeight(stars, columns, presetRow, H);
 
-    const int n = BarValue(player, now);
-    const int old = m_Engine.m_BarHeight[player].load(std::memory_order_relaxed);
+    const int n = engine.BarValue(player, now, H);
+    const int old = engine.m_BarHeight[player].load(std::memory_order_relaxed);
     int lo = std::min(n, old), hi = std::max(n, old);
 
     // Rows of star cells that lie (at least partly) inside the window.
@@ -140,11 +163,11 @@ void CWirbelixView::DrawBarsAndStars(int player, std::uint32_t now) {
     if (t < hi) paintLines(x0, C, t, hi);
 
     Invalidate(x0, H - hi, C, hi - lo);
-    m_Engine.m_BarHeight[player].store(n, std::memory_order_relaxed);
+    engine.m_BarHeight[player].store(n, std::memory_order_relaxed);
     column.SetDrawnRowHeight(S);
 }
 
-void CWirbelixView::DrawSeparators() {
+void FrameRenderer::DrawSeparators() {
     RasterImage& B = m_PictureWindow.backBuffer();
     const int H = m_Height, W = m_Width, C = m_ColumnWidth;
     m_BordersDrawn = 1;
@@ -157,7 +180,7 @@ void CWirbelixView::DrawSeparators() {
     Invalidate(W - C - kSeparatorWidth, 0, kSeparatorWidth, H);
 }
 
-void CWirbelixView::LayOut() {
+void FrameRenderer::LayOut(const PictureNumbers& numbers) {
     RasterImage& B = m_PictureWindow.backBuffer();
     const int H = m_Height, W = m_Width, C = m_ColumnWidth;
     m_LayoutValid = 1;
@@ -194,10 +217,10 @@ void CWirbelixView::LayOut() {
                                static_cast<int>(m_Rotor.height() * num / den),
                                RESAMPLE_SMOOTH | RESAMPLE_TO_32);
         MakeOpaqueUnlessAlpha(m_ScaledRotor, m_Rotor);  // a pointer picture without alpha is shown whole
-        m_RotorPivotX = static_cast<int>(m_RotorX * num / den);
-        m_RotorPivotY = static_cast<int>(m_RotorY * num / den);
+        m_RotorPivotX = static_cast<int>(numbers.rotorX * num / den);
+        m_RotorPivotY = static_cast<int>(numbers.rotorY * num / den);
         // The turned copies are made as the degrees are first drawn (RotorCache).
-        m_RotorCache.Reset(&m_ScaledRotor, m_RotorPivotX, m_RotorPivotY, m_StepStart);
+        m_RotorCache.Reset(&m_ScaledRotor, m_RotorPivotX, m_RotorPivotY, numbers.stepStart);
     }
     // The place of the background and its pivot on the screen, at every layout: a window that
     // only grew taller (or wider, for a picture its height limits) keeps the scaled pictures
@@ -205,16 +228,16 @@ void CWirbelixView::LayOut() {
     const std::int64_t num = m_ScaleNum, den = m_ScaleDen;
     m_BackgroundX = (Wa - static_cast<int>(bw)) / 2 + C + kSeparatorWidth;
     m_BackgroundY = (H - static_cast<int>(bh)) / 2;
-    m_PivotScreenX = static_cast<int>(m_ImageX * num / den) + m_BackgroundX;
-    m_PivotScreenY = static_cast<int>(m_ImageY * num / den) + m_BackgroundY;
+    m_PivotScreenX = static_cast<int>(numbers.imageX * num / den) + m_BackgroundX;
+    m_PivotScreenY = static_cast<int>(numbers.imageY * num / den) + m_BackgroundY;
     B.Compose(m_ScaledBackground, m_BackgroundX, m_BackgroundY, 0);
     Invalidate(X0, 0, Wa, H);
 }
 
-void CWirbelixView::DrawRotor(bool laidOut) {
+void FrameRenderer::DrawRotor(int angle, bool laidOut) {
     RasterImage& B = m_PictureWindow.backBuffer();
     const int H = m_Height, W = m_Width, C = m_ColumnWidth;
-    const int a = m_Engine.m_Angle.load(std::memory_order_relaxed);
+    const int a = angle;
     m_DrawnAngle = a;
     if (W - 2 * (C + kSeparatorWidth) <= 0 || m_ScaledBackground.empty()) return;  // no centre area
 

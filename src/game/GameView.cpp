@@ -59,7 +59,6 @@ CWirbelixView::CWirbelixView()
         m_Engine.m_StepCount(lock) = stored.stepCount;
         m_Engine.m_TurnCount(lock) = stored.turnCount;  // validated at every spin
     }
-    std::memset(m_StarDrawn, 0xFF, sizeof m_StarDrawn);
     m_Gamepads.SetMapping(GamepadMapping::Load());
 }
 
@@ -68,7 +67,7 @@ CWirbelixView::~CWirbelixView() {
     if (m_Created) OnDestroy();
     StoreSettings();
     for (auto source = m_InputSources.rbegin(); source != m_InputSources.rend(); ++source) (*source)->Stop();
-    m_RotorCache.Clear();
+    m_Renderer.m_RotorCache.Clear();
 }
 
 void CWirbelixView::StoreSettings() const { CurrentSettings().Store(ViewSettings::Values::kWindow); }
@@ -94,10 +93,10 @@ ViewSettings CWirbelixView::CurrentSettings() const {
 
 bool CWirbelixView::OnCreate(bool baseCreated, PictureWindowHost* pictureHost) {
     if (!baseCreated) return false;
-    m_PictureWindow.Create(pictureHost, 0);
-    m_PictureWindow.SetBackgroundColour(0);
+    m_Renderer.m_PictureWindow.Create(pictureHost, 0);
+    m_Renderer.m_PictureWindow.SetBackgroundColour(0);
     for (int i = 0; i < 3; ++i) {
-        RasterImage* star[3] = {&m_StarLarge, &m_StarMedium, &m_StarSmall};
+        RasterImage* star[3] = {&m_Renderer.m_StarLarge, &m_Renderer.m_StarMedium, &m_Renderer.m_StarSmall};
         star[i]->LoadBitmapResource(kStarBitmaps[i]);
     }
     ApplyStarSize(m_StarSize);
@@ -112,13 +111,7 @@ bool CWirbelixView::OnCreate(bool baseCreated, PictureWindowHost* pictureHost) {
 
 void CWirbelixView::OnSize(int width, int height) {
     if (width <= 0 || height <= 0) return;
-    m_PictureWindow.OnSize(width, height);
-    RasterImage& B = m_PictureWindow.backBuffer();
-    B.FillRect(0, 0, width, height, 0);
-    std::memset(m_StarDrawn, 0xFF, sizeof m_StarDrawn);
-    m_Width = width;
-    m_Height = height;
-    m_BordersDrawn = 0;
+    m_Renderer.OnSize(width, height);
 }
 
 void CWirbelixView::OnDestroy() {
@@ -130,7 +123,7 @@ void CWirbelixView::OnDestroy() {
         ws->StopTimer(kFrameTimerId);
     }
     StopSoundOutput(Mixer());  // the mixing thread ends before the output closes
-    m_PictureWindow.Destroy();
+    m_Renderer.m_PictureWindow.Destroy();
 }
 
 // ---- Commands --------------------------------------------------------------------------------
@@ -138,7 +131,7 @@ void CWirbelixView::OnDestroy() {
 bool CWirbelixView::OnCommand(int command) {
     // The picture window's own command: a suspension of its resizing has ended.
     if (command == kPictureWindowResumeCommand) {
-        m_PictureWindow.OnResumeCommand();
+        m_Renderer.m_PictureWindow.OnResumeCommand();
         return true;
     }
     const CommandInfo* info = FindCommand(command);
@@ -159,22 +152,24 @@ int CWirbelixView::CommandChecked(int command) const {
 }
 
 void CWirbelixView::ApplyStarSize(int preset) {
-    const RasterImage& star = preset == 1 ? m_StarMedium : (preset == 2 || preset == 3) ? m_StarSmall : m_StarLarge;
+    const FrameRenderer& r = m_Renderer;
+    const RasterImage& star = preset == 1 ? r.m_StarMedium : (preset == 2 || preset == 3) ? r.m_StarSmall : r.m_StarLarge;
     const StarSizePreset& p = StarSizePresetFor(preset);
     const double ratio = m_PixelRatio;
     if (star.empty()) {
-        m_StarImage.Clear();
+        m_Renderer.m_StarImage.Clear();
     } else if (ratio == 1.0) {
-        m_StarImage.Copy(star);
+        m_Renderer.m_StarImage.Copy(star);
     } else {
-        m_StarImage.Resample(star, static_cast<int>(std::lround(star.width() * ratio)),
-                             static_cast<int>(std::lround(star.height() * ratio)), RESAMPLE_SMOOTH | RESAMPLE_TO_32);
+        m_Renderer.m_StarImage.Resample(star, static_cast<int>(std::lround(star.width() * ratio)),
+                                        static_cast<int>(std::lround(star.height() * ratio)),
+                                        RESAMPLE_SMOOTH | RESAMPLE_TO_32);
     }
     m_StarLimit = p.starLimit;
-    m_ColumnWidth = static_cast<int>(std::lround(p.columnWidth * ratio));
-    m_StarCellHeight = static_cast<int>(std::lround(p.starCellHeight * ratio));
-    m_StarColumns = p.starColumns;
-    for (StarColumn& column : m_StarColumn) column.Forget();
+    m_Renderer.m_ColumnWidth = static_cast<int>(std::lround(p.columnWidth * ratio));
+    m_Renderer.m_StarCellHeight = static_cast<int>(std::lround(p.starCellHeight * ratio));
+    m_Renderer.m_StarColumns = p.starColumns;
+    for (StarColumn& column : m_Renderer.m_StarColumn) column.Forget();
 }
 
 void CWirbelixView::SetPixelRatio(double ratio) {
@@ -182,16 +177,14 @@ void CWirbelixView::SetPixelRatio(double ratio) {
     if (ratio == m_PixelRatio) return;
     m_PixelRatio = ratio;
     ApplyStarSize(m_StarSize);
-    std::memset(m_StarDrawn, 0xFF, sizeof m_StarDrawn);
-    m_BordersDrawn = 0;
+    m_Renderer.RedrawAll();
 }
 
 void CWirbelixView::SetStarSize(int preset) {
     m_StarSize = preset;
     ApplyStarSize(preset);
-    std::memset(m_StarDrawn, 0xFF, sizeof m_StarDrawn);
-    m_BordersDrawn = 0;
-    m_PictureWindow.RedrawNow();
+    m_Renderer.RedrawAll();
+    m_Renderer.m_PictureWindow.RedrawNow();
 }
 
 void CWirbelixView::SetCursorMode(int mode) {
@@ -259,8 +252,8 @@ void CWirbelixView::OnChoosePictures() {
     CurrentSettings().Store(ViewSettings::Values::kAll);
 
     LoadPictures();
-    m_LayoutValid = 0;
-    m_DrawnAngle = -1;
+    m_Renderer.m_LayoutValid = 0;
+    m_Renderer.m_DrawnAngle = -1;
 }
 
 void CWirbelixView::ApplyComPortText(const std::string& entered) {

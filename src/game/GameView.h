@@ -1,7 +1,8 @@
-// CWirbelixView: the game in its window. It owns the spin engine (SpinEngine.h: the game input,
-// the spin and its motion law), the settings the game reads from the store, the window layout,
-// both players' stars and bars as drawn, the picture window, the input sources and the flags that
-// start and stop the mixing thread. The window-system side of the view (timer, keys, painting,
+// CWirbelixView: the game in its window, a facade over three parts it owns: the spin engine
+// (SpinEngine.h: the game input, the spin and its motion law), the frame renderer
+// (FrameRenderer.h: layout, back buffer, bars, stars, separators, pictures, rotor copies) and the
+// settings it reads from the store (ViewSettings.h). Beside them it keeps the star counts, the
+// input sources and the flags that start and stop the mixing thread. The window-system side of the view (timer, keys, painting,
 // commands) is an adapter around this object; everything here is free of Qt.
 //
 // Thread contract: the window thread calls everything. The input sources' threads (the
@@ -22,7 +23,7 @@
 #include "audio/SoundWords.h"
 #include "commands/CommandTable.h"
 #include "commands/ViewCommands.h"
-#include "game/RotorCache.h"
+#include "game/FrameRenderer.h"
 #include "game/StarColumn.h"
 #include "game/ViewSettings.h"
 #include "pictures/RasterImage.h"
@@ -112,7 +113,7 @@ public:
 
     // ---- Frame step support (window thread) -----------------------------------------------
     // The engine's, with the view's height as the full bar.
-    int BarValue(int player, std::uint32_t now) { return m_Engine.BarValue(player, now, m_Height); }
+    int BarValue(int player, std::uint32_t now) { return m_Engine.BarValue(player, now, m_Renderer.m_Height); }
     SpinAngle SpinAngleAt(std::uint32_t now) const { return m_Engine.SpinAngleAt(now); }
     bool AdvanceSpin(std::uint32_t now, int player1Bar) { return m_Engine.AdvanceSpin(now, player1Bar); }
     GameInputLock LockGameInput() const { return m_Engine.LockGameInput(); }
@@ -134,8 +135,9 @@ public:
 
     // ---- Frame rendering (window thread) --------------------------------------------------
 
-    // One frame: bars and stars, the spin's angle and end, separators, layout, rotor. Draws into
-    // m_PictureWindow's back buffer and invalidates exactly what changed.
+    // One frame: the cursor parked where the zoom wants it, then the renderer's frame (bars and
+    // stars, the spin's angle and end, separators, layout, rotor), drawn into the picture
+    // window's back buffer with exactly what changed invalidated.
     void FrameStep();
 
     // ---- Commands (window thread) ---------------------------------------------------------
@@ -198,31 +200,13 @@ public:
     int m_RotorX = 0, m_RotorY = 0; // pivot of the rotor picture, rotor pixels
     int m_StepStart = 0;            // rotation offset of the drawn rotor, 1/131072 turn
 
-    // ---- Layout (back-buffer pixels) ------------------------------------------------------
-    // Written and read by the window thread (OnSize, the frame step). The rotor's angle is the
-    // engine's m_Angle.
-    int m_Width = 0, m_Height = 0;
-    int m_BordersDrawn = 0;
-    int m_LayoutValid = 0;
-    int m_RotorOverhang = 0;
-    int m_BackgroundX = 0, m_BackgroundY = 0;
-    int m_ScaleNum = 1, m_ScaleDen = 1;
-    int m_PivotScreenX = 0, m_PivotScreenY = 0;
-    int m_RotorPivotX = 0, m_RotorPivotY = 0;
-    int m_DrawnAngle = -1;   // angle as last drawn; -1 forces a redraw
-    Rect m_RotorRect;
+    // ---- Cursor parking (window thread) ----------------------------------------------------
     int m_CursorMode = 0;
     Rect m_CursorRect;
 
-    // ---- Stars and bars -------------------------------------------------------------------
-    // The window thread's (commands, frame step). The bar heights as drawn and the bar mode are
-    // the engine's (m_Engine.m_BarHeight, m_Engine.m_BarMode).
+    // ---- Stars (window thread: commands, the frame step) ---------------------------------
     std::uint8_t m_Stars[2] = {0, 0};
-    std::uint8_t m_StarDrawn[64];  // 2 x slot + player; 0 unlit, 1 lit, 0xFF not yet drawn
-    int m_StarColumns = 1;
-    int m_StarLimit = 8;
-    int m_ColumnWidth = 136;
-    int m_StarCellHeight = 136;
+    int m_StarLimit = 8;  // the star count wraps modulo this (the star-size preset's)
 
     // ---- Input timing and threads ---------------------------------------------------------
     std::uint32_t m_KeyDown[2] = {0, 0};  // F7/F8 press passed on; 0 while up (window thread)
@@ -239,15 +223,11 @@ public:
     std::atomic<int> m_AudioRun{0};
     std::atomic<int> m_AudioDone{0};
 
+    // ---- The frame drawing: layout, back buffer, bars, stars, pictures, rotor copies -------
+    // (window thread; its fields are reached as m_Renderer.m_...)
+    FrameRenderer m_Renderer;
+
     // ---- Pictures (window thread) ---------------------------------------------------------
-    RasterImage m_StarLarge, m_StarMedium, m_StarSmall;  // bitmaps 149, 150, 151
-    RasterImage m_StarImage;        // the star of the current preset
-    StarColumn m_StarColumn[2];     // each player's star rows, lowered where the stars need it
-    RasterImage m_Background;       // background as loaded
-    RasterImage m_Rotor;            // rotor as loaded
-    RasterImage m_ScaledBackground; // fitted to the centre area
-    RasterImage m_ScaledRotor;      // scaled by the same ratio, 32-bit with alpha
-    RotorCache m_RotorCache;        // turned copies of m_ScaledRotor, one per whole degree
     int m_CustomPictures = 0;       // the user's own two pictures are in use
     // While the built-in pair is drawn, its pivots, sections and offset stand in the settings
     // fields above for drawing and play; the user's own numbers wait here. The picture dialog
@@ -257,12 +237,6 @@ public:
         bool held = false;  // the built-in values stand in the fields
         int imageX = 0, imageY = 0, rotorX = 0, rotorY = 0, sections = 6, offset = 0;
     } m_UserPictureNumbers;
-    unsigned m_PicturesLoaded = 0;  // counts LoadPictures runs; the layout rebuilds on a change
-    unsigned m_PicturesBuilt = ~0u; // m_PicturesLoaded when the scaled pictures were built
-
-    // The view's only child window, which shows the back buffer every frame draws into. Its
-    // invalidations go to the host OnCreate was given.
-    PictureWindow m_PictureWindow;
 
     // ---- Worker threads (started by OnCreate, ended by OnDestroy and the destructor) -------
     WorkerThread m_MixerThread;
@@ -285,13 +259,6 @@ public:
     const std::vector<InputSource*> m_InputSources{&m_RemoteControl, &m_Gamepads};
 
 private:
-    // Frame step pieces (FrameStep.cpp).
-    void DrawBarsAndStars(int player, std::uint32_t now);
-    void DrawSeparators();
-    void LayOut();
-    void DrawRotor(bool laidOut);
-    void Invalidate(int x, int y, int width, int height);
-
     bool m_Created = false;  // OnCreate ran to its end
     double m_PixelRatio = 1.0;
 

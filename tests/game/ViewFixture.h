@@ -104,7 +104,7 @@ protected:
         return *view_;
     }
 
-    RasterImage& Buffer() { return view_->m_PictureWindow.backBuffer(); }
+    RasterImage& Buffer() { return view_->m_Renderer.m_PictureWindow.backBuffer(); }
     // The colour at (x, y) of the back buffer, alpha dropped.
     std::uint32_t At(int x, int y) { return Buffer().GetPixel(x, y) & 0xFFFFFF; }
 

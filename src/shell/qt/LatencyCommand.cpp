@@ -77,7 +77,7 @@ public:
     explicit PaintWatcher(CWirbelixView& view) : view_(view) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint)
-            frames.push_back({Clock::now(), view_.m_Engine.m_BarHeight[0].load(), view_.m_DrawnAngle});
+            frames.push_back({Clock::now(), view_.m_Engine.m_BarHeight[0].load(), view_.m_Renderer.m_DrawnAngle});
         return QObject::eventFilter(watched, event);
     }
     std::vector<Painted> frames;
@@ -154,7 +154,7 @@ int RunLatencyCommand(int argc, char** argv) {
 
         PaintWatcher watcher(view);
         gameView->pictureWidget()->installEventFilter(&watcher);
-        WaitFor([&] { return view.m_LayoutValid == 1; }, 5000);
+        WaitFor([&] { return view.m_Renderer.m_LayoutValid == 1; }, 5000);
 
         std::vector<double> pressToBar, releaseToRotor, boundaryToTick;
         const int sectionDegrees = 360 / 6;  // the built-in dial
@@ -174,7 +174,7 @@ int RunLatencyCommand(int argc, char** argv) {
                 }
             WaitFor([] { return false; }, 500 + 50 * (round % 5));
 
-            const int angleAtRelease = view.m_DrawnAngle;
+            const int angleAtRelease = view.m_Renderer.m_DrawnAngle;
             {
                 std::lock_guard guard(ticks.lock);
                 ticks.onsets.clear();
