@@ -207,17 +207,9 @@ void CWirbelixView::OnChooseComPort() {
 }
 
 PictureChoice CWirbelixView::CurrentPictureChoice() const {
-    PictureChoice c;
-    c.imagePath = m_ImagePath;
-    c.rotorPath = m_RotorPath;
-    c.imageX = m_ImageX;
-    c.imageY = m_ImageY;
-    c.rotorX = m_RotorX;
-    c.rotorY = m_RotorY;
-    c.offset = m_StepStart;
-    const GameInputLock lock = LockGameInput();
-    c.sections = m_Engine.m_StepCount(lock);
-    c.revolutions = m_Engine.m_TurnCount(lock);
+    const ViewSettings s = CurrentSettings();
+    PictureChoice c{s.imagePath, s.rotorPath, s.imageX,    s.imageY,   s.rotorX,
+                    s.rotorY,    s.stepCount, s.stepStart, s.turnCount};
     if (m_UserPictureNumbers.held) {  // the built-in pair's numbers are only for drawing it
         const UserPictureNumbers& u = m_UserPictureNumbers;
         c.imageX = u.imageX;

@@ -235,6 +235,22 @@ Examination Examine(sqlite3* db) {
     return e;
 }
 
+// Opens path for reading only (through its write-ahead log while there is one, else the main
+// file alone) and examines it. *db keeps the first opening whose contents could be told; null
+// when none could (the examination then says why).
+Examination OpenAndExamine(const std::string& path, sqlite3** db) {
+    Examination e;
+    for (bool throughLog : {true, false}) {
+        if (throughLog && !Exists(path + "-wal")) continue;
+        if (OpenForReading(path, throughLog, db) != SQLITE_OK) continue;
+        e = Examine(*db);
+        if (e.contents != Contents::kError) break;
+        sqlite3_close_v2(*db);
+        *db = nullptr;
+    }
+    return e;
+}
+
 // The German texts of what opening the store found and the user must hear of.
 // What is wrong with an unusable file, as the start of a sentence.
 std::string WhatIsWrong(const std::string& path, const Examination& e) {
@@ -438,14 +454,7 @@ private:
 
     // Opens the store for reading only: every write is refused. why says why, to the user once.
     bool OpenReadOnly(bool allowMoveAside, const std::string& why) {
-        Examination e;
-        for (bool throughLog : {true, false}) {
-            if (throughLog && !Exists(path_ + "-wal")) continue;
-            if (OpenForReading(path_, throughLog, &db_) != SQLITE_OK) continue;
-            e = Examine(db_);
-            if (e.contents != Contents::kError) break;
-            Close();
-        }
+        const Examination e = OpenAndExamine(path_, &db_);
         if (e.contents == Contents::kDamaged || e.contents == Contents::kForeign) {
             Close();
             return KeepAside(e, allowMoveAside);
@@ -720,15 +729,7 @@ Listing ForEachValue(const std::function<void(const ValueView&)>& visit) {
     // A connection of its own that only reads: the listing never moves, repairs or writes
     // anything, also for a damaged file.
     sqlite3* db = nullptr;
-    Examination e;
-    for (bool throughLog : {true, false}) {
-        if (throughLog && !Exists(path + "-wal")) continue;
-        if (OpenForReading(path, throughLog, &db) != SQLITE_OK) continue;
-        e = Examine(db);
-        if (e.contents != Contents::kError) break;
-        sqlite3_close_v2(db);
-        db = nullptr;
-    }
+    const Examination e = OpenAndExamine(path, &db);
     struct Closer {
         sqlite3*& db;
         ~Closer() { sqlite3_close_v2(db); }
