@@ -230,7 +230,7 @@ void FrameRun(benchmark::State& state, Case c, int degreeSpan) {
             view.PlayerButtonDown(0, bench.Now());
         }
         const int degree = degreeSpan == 360 ? (frame * 7) % 360 : frame % degreeSpan;
-        view.m_Engine.m_Angle.store(degree, std::memory_order_relaxed);
+        view.m_Engine.SetAngle(degree);
         if (!view.m_Renderer.m_RotorCache.Holds(degree)) ++turned;
         const Rect before = view.m_Renderer.m_RotorRect;
         const double s = TimedSeconds([&] { bench.Frame(); });
@@ -329,7 +329,7 @@ void BM_Relayout(benchmark::State& state, Case c) {
     for (auto _ : state) {
         const int w = small ? c.width * 9 / 10 : c.width, h = small ? c.height * 9 / 10 : c.height;
         small = !small;
-        view.m_Engine.m_Angle.store((view.m_Engine.m_Angle.load() + 1) % 360, std::memory_order_relaxed);
+        view.m_Engine.SetAngle((view.m_Engine.Angle() + 1) % 360);
         const double s = TimedSeconds([&] {
             view.OnSize(w, h);
             bench.Frame();

@@ -15,13 +15,13 @@ struct LargestSpin {
         ResetSoundWords();
         static const std::int16_t tick[465] = {};
         g_soundClips[ClipTick] = SoundClip{tick, 465};
-        view.m_Engine.m_StepCount(view.LockGameInput()) = 12;
-        view.m_Engine.m_TurnCount(view.LockGameInput()) = 20.0;
+        view.m_Engine.SetSections(12);
+        view.m_Engine.SetTurnCount(20.0);
     }
     // Puts player 0 back into a charge of 2000 ms, the state a release finds.
     void Charge(std::uint32_t release) {
-        view.m_Engine.m_PressStart = release - 2000;
-        g_spinState.store(Charging1);
+        view.m_Engine.OnStopPointer();
+        view.m_Engine.PlayerButtonDown(0, release - 2000);
     }
     ManualTickClock clock{1000000};
     ScopedTickClock use;
@@ -47,8 +47,8 @@ void BM_SpinAngleAt(benchmark::State& state) {
     s.Charge(1000000);
     s.view.StartSpinWithDraw(0, 1000000, false, 32767);
     // Alternate between a moment of the deceleration and one of the final swing.
-    const std::uint32_t decel = 1000000 + static_cast<std::uint32_t>(s.view.m_Engine.m_DurationMs) / 2;
-    const std::uint32_t swing = 1000000 + static_cast<std::uint32_t>(s.view.m_Engine.m_DurationMs) + 500;
+    const std::uint32_t decel = 1000000 + static_cast<std::uint32_t>(s.view.m_Engine.Spin().durationMs) / 2;
+    const std::uint32_t swing = 1000000 + static_cast<std::uint32_t>(s.view.m_Engine.Spin().durationMs) + 500;
     bool flip = false;
     for (auto _ : state) {
         benchmark::DoNotOptimize(s.view.SpinAngleAt(flip ? decel : swing));

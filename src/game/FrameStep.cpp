@@ -84,7 +84,7 @@ void FrameRenderer::DrawFrame(SpinEngine& engine, const std::uint8_t stars[2], c
     DrawBarsAndStars(engine, 0, stars[0], now);
     DrawBarsAndStars(engine, 1, stars[1], now);
 
-    engine.AdvanceSpin(now, engine.m_BarHeight[1].load(std::memory_order_relaxed));
+    engine.AdvanceSpin(now, engine.BarHeight(1));
 
     bool laidOut = false;
     if (m_BordersDrawn == 0) DrawSeparators();
@@ -92,7 +92,7 @@ void FrameRenderer::DrawFrame(SpinEngine& engine, const std::uint8_t stars[2], c
         LayOut(numbers);
         laidOut = true;
     }
-    const int angle = engine.m_Angle.load(std::memory_order_relaxed);
+    const int angle = engine.Angle();
     if (angle != m_DrawnAngle) DrawRotor(angle, laidOut);
 }
 
@@ -106,7 +106,7 @@ void FrameRenderer::DrawBarsAndStars(SpinEngine& engine, int player, int stars, 
     const int S = StarColumn::RowHeight(stars, columns, presetRow, H);
 
     const int n = engine.BarValue(player, now, H);
-    const int old = engine.m_BarHeight[player].load(std::memory_order_relaxed);
+    const int old = engine.BarHeight(player);
     int lo = std::min(n, old), hi = std::max(n, old);
 
     // Rows of star cells that lie (at least partly) inside the window.
@@ -163,7 +163,7 @@ void FrameRenderer::DrawBarsAndStars(SpinEngine& engine, int player, int stars, 
     if (t < hi) paintLines(x0, C, t, hi);
 
     Invalidate(x0, H - hi, C, hi - lo);
-    engine.m_BarHeight[player].store(n, std::memory_order_relaxed);
+    engine.SetBarHeight(player, n);
     column.SetDrawnRowHeight(S);
 }
 

@@ -54,11 +54,8 @@ CWirbelixView::CWirbelixView()
     m_RotorX = stored.rotorX;
     m_RotorY = stored.rotorY;
     m_StepStart = stored.stepStart;
-    {
-        const GameInputLock lock = LockGameInput();
-        m_Engine.m_StepCount(lock) = stored.stepCount;
-        m_Engine.m_TurnCount(lock) = stored.turnCount;  // validated at every spin
-    }
+    m_Engine.SetSections(stored.stepCount);
+    m_Engine.SetTurnCount(stored.turnCount);  // validated at every spin
     m_Gamepads.SetMapping(GamepadMapping::Load());
 }
 
@@ -83,9 +80,8 @@ ViewSettings CWirbelixView::CurrentSettings() const {
     s.rotorX = m_RotorX;
     s.rotorY = m_RotorY;
     s.stepStart = m_StepStart;
-    const GameInputLock lock = LockGameInput();
-    s.stepCount = m_Engine.m_StepCount(lock);
-    s.turnCount = m_Engine.m_TurnCount(lock);
+    s.stepCount = m_Engine.Sections();
+    s.turnCount = m_Engine.TurnCount();
     return s;
 }
 
@@ -153,7 +149,9 @@ int CWirbelixView::CommandChecked(int command) const {
 
 void CWirbelixView::ApplyStarSize(int preset) {
     const FrameRenderer& r = m_Renderer;
-    const RasterImage& star = preset == 1 ? r.m_StarMedium : (preset == 2 || preset == 3) ? r.m_StarSmall : r.m_StarLarge;
+    const RasterImage& star = preset == 1                  ? r.m_StarMedium
+                              : (preset == 2 || preset == 3) ? r.m_StarSmall
+                                                             : r.m_StarLarge;
     const StarSizePreset& p = StarSizePresetFor(preset);
     const double ratio = m_PixelRatio;
     if (star.empty()) {
@@ -235,11 +233,8 @@ void CWirbelixView::OnChoosePictures() {
     m_RotorX = answer->rotorX;
     m_RotorY = answer->rotorY;
     m_StepStart = answer->offset;
-    {
-        const GameInputLock lock = LockGameInput();
-        m_Engine.m_StepCount(lock) = answer->sections;
-        m_Engine.m_TurnCount(lock) = CheckRevolutions(answer->revolutions);
-    }
+    m_Engine.SetSections(answer->sections);
+    m_Engine.SetTurnCount(CheckRevolutions(answer->revolutions));
 
     CurrentSettings().Store(ViewSettings::Values::kAll);
 

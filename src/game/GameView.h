@@ -2,8 +2,9 @@
 // (SpinEngine.h: the game input, the spin and its motion law), the frame renderer
 // (FrameRenderer.h: layout, back buffer, bars, stars, separators, pictures, rotor copies) and the
 // settings it reads from the store (ViewSettings.h). Beside them it keeps the star counts, the
-// input sources and the flags that start and stop the mixing thread. The window-system side of the view (timer, keys, painting,
-// commands) is an adapter around this object; everything here is free of Qt.
+// input sources and the flags that start and stop the mixing thread. The window-system side of
+// the view (timer, keys, painting, commands) is an adapter around this object; everything here
+// is free of Qt.
 //
 // Thread contract: the window thread calls everything. The input sources' threads (the
 // remote-control thread, the gamepad source's) call PlayerButtonDown and StartSpin through
@@ -116,7 +117,6 @@ public:
     int BarValue(int player, std::uint32_t now) { return m_Engine.BarValue(player, now, m_Renderer.m_Height); }
     SpinAngle SpinAngleAt(std::uint32_t now) const { return m_Engine.SpinAngleAt(now); }
     bool AdvanceSpin(std::uint32_t now, int player1Bar) { return m_Engine.AdvanceSpin(now, player1Bar); }
-    GameInputLock LockGameInput() const { return m_Engine.LockGameInput(); }
 
     // ---- Window life cycle (window thread; the window system's adapter forwards) -----------
 
@@ -184,14 +184,14 @@ public:
     // built-in pair stands in for them are not among them: see m_UserPictureNumbers).
     ViewSettings CurrentSettings() const;
 
-    // ---- The game without its window (its fields are reached as m_Engine.m_...) -------------
+    // ---- The game without its window ------------------------------------------------------
     SpinEngine m_Engine;
 
     // ---- Settings (read from the store at construction: ViewSettings.h) --------------------
     // Written by the window thread (construction, commands, the picture dialog). m_ComPort is
     // read by the remote-control thread (relaxed: a port change takes effect on its next pass);
     // the rest is the window thread's alone. The sections and turns a spin reads are the
-    // engine's (m_Engine.m_StepCount, m_Engine.m_TurnCount), under its lock.
+    // engine's (m_Engine.Sections(), m_Engine.TurnCount()), under its lock.
     int m_StarSize = 0;             // star-size preset 0..3 (other values behave as 0)
     std::atomic<int> m_ComPort{0};  // zero-based serial port of the remote box; read by its thread
     std::string m_ImagePath;        // background picture file

@@ -47,7 +47,7 @@ void CWirbelixView::LoadPictures() {
         m_ImageY = user.imageY;
         m_RotorX = user.rotorX;
         m_RotorY = user.rotorY;
-        m_Engine.m_StepCount(LockGameInput()) = user.sections;
+        m_Engine.SetSections(user.sections);
         m_StepStart = user.offset;
         user.held = false;
     }
@@ -81,14 +81,14 @@ void CWirbelixView::LoadPictures() {
         user.imageY = m_ImageY;
         user.rotorX = m_RotorX;
         user.rotorY = m_RotorY;
-        user.sections = m_Engine.m_StepCount(LockGameInput());
+        user.sections = m_Engine.Sections();
         user.offset = m_StepStart;
     }
     m_ImageX = kBuiltInImageX;
     m_ImageY = kBuiltInImageY;
     m_RotorX = kBuiltInRotorX;
     m_RotorY = kBuiltInRotorY;
-    m_Engine.m_StepCount(LockGameInput()) = kBuiltInSections;
+    m_Engine.SetSections(kBuiltInSections);
     m_StepStart = kBuiltInStepStart;
     m_Renderer.m_RotorOverhang = 0;
 }

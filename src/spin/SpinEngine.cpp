@@ -22,6 +22,31 @@ SpinEngine::SpinEngine() {
     SeedSpinRandom(GetTickCount());
 }
 
+int SpinEngine::Sections() const { return m_StepCount(LockGameInput()); }
+
+void SpinEngine::SetSections(int sections) { m_StepCount(LockGameInput()) = sections; }
+
+double SpinEngine::TurnCount() const { return m_TurnCount(LockGameInput()); }
+
+void SpinEngine::SetTurnCount(double turnCount) { m_TurnCount(LockGameInput()) = turnCount; }
+
+SpinEngine::Record SpinEngine::Spin() const {
+    const GameInputLock lock = LockGameInput();
+    Record r;
+    r.pressStart = m_PressStart;
+    r.strength = m_Strength;
+    r.turns = m_Turns;
+    r.duration = m_Duration;
+    r.durationMs = m_DurationMs;
+    r.spinEnd = m_SpinEnd;
+    r.startAngle = m_StartAngle;
+    r.releaseBar = m_ReleaseBar;
+    r.barMode = m_BarMode;
+    r.lastBell[0] = m_LastBell[0];
+    r.lastBell[1] = m_LastBell[1];
+    return r;
+}
+
 void SpinEngine::PlayerButtonDown(int player, std::uint32_t time) {
     const GameInputLock lock = LockGameInput();
     ButtonDownLocked(lock, player, time, GetTickCount());

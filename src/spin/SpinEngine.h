@@ -14,11 +14,10 @@
 // moment act one after the other, and the frame step never reads a half-written spin. The lock is
 // never held while waiting for anything else. The rule is enforced by types: the bodies that need
 // the lock take a GameInputLock as proof, and the settings a spin reads (m_StepCount,
-// m_TurnCount) are InputGuarded values that can only be reached with that proof. The spin fields
-// (m_PressStart to m_ReleaseBar), m_BarMode and m_LastBell are written only under the lock, and
-// every thread reads them under it, except tests and tools that read them on the window thread
-// while no other thread plays. m_Angle and m_BarHeight are written by the frame step outside the
-// lock and are therefore atomic words.
+// m_TurnCount) are InputGuarded values that can only be reached with that proof. The fields are
+// private: the spin fields (m_PressStart to m_ReleaseBar), m_BarMode and m_LastBell are written
+// only under the lock and read from outside only as a whole Record (Spin), under it. m_Angle and
+// m_BarHeight are written by the frame step outside the lock and are therefore atomic words.
 #pragma once
 
 #include <atomic>
@@ -27,8 +26,8 @@
 
 namespace wirbelix {
 
-// Proof that the caller holds an engine's game input lock. Made only by
-// SpinEngine::LockGameInput; whoever has one may call the *Locked operations and reach the
+// Proof that the caller holds an engine's game input lock. Made only inside the engine
+// (SpinEngine::LockGameInput); whoever has one may call the *Locked operations and reach the
 // InputGuarded values. Movable, not copyable; the lock is released when it goes.
 class GameInputLock {
 public:
@@ -41,7 +40,7 @@ private:
     std::unique_lock<std::mutex> lock_;
 };
 
-// A value that only a holder of the game input lock may read or write: engine.m_StepCount(lock).
+// A value that only a holder of the game input lock may read or write: m_StepCount(lock).
 template <class T>
 class InputGuarded {
 public:
@@ -110,6 +109,47 @@ public:
     // a press on another thread from being undone by the end of the spin it replaced.
     bool AdvanceSpin(std::uint32_t now, int player1Bar);
 
+    // ---- What a spin reads of the settings (each under the game input lock) ----------------
+    int Sections() const;                  // sections of the circle, 2..12
+    void SetSections(int sections);
+    double TurnCount() const;              // turns of a full-strength spin, 2..20
+    void SetTurnCount(double turnCount);   // checked by every spin that uses it
+
+    // ---- The rotor and the bars as last drawn -----------------------------------------------
+    // Written by the frame step on the window thread; read by a spin starting on any thread and
+    // by BarValue (relaxed: the angle and heights of some recent frame are what a spin starts
+    // from, and they guard no other memory).
+    int Angle() const { return m_Angle.load(std::memory_order_relaxed); }
+    void SetAngle(int angle) { m_Angle.store(angle, std::memory_order_relaxed); }
+    int BarHeight(int player) const { return m_BarHeight[player & 1].load(std::memory_order_relaxed); }
+    void SetBarHeight(int player, int height) {
+        m_BarHeight[player & 1].store(height, std::memory_order_relaxed);
+    }
+
+    // ---- The current spin ---------------------------------------------------------------------
+    // The spin fields as one consistent record, read under the game input lock.
+    struct Record {
+        std::uint32_t pressStart = 0;  // press time while charging; release time after StartSpin
+        double strength = 0.0;         // 0..1
+        double turns = 0.0;            // turns the spin travels
+        double duration = 0.0;         // deceleration phase, seconds
+        int durationMs = 0;            // duration x 1000, truncated
+        std::uint32_t spinEnd = 0;     // pressStart + durationMs
+        int startAngle = 0;            // the rotor's angle when the spin began
+        int releaseBar = 0;            // spinning player's bar height when the spin began
+        int barMode = 0;               // 0 bars follow the game, 1 hidden, 2 frozen
+        std::uint32_t lastBell[2] = {0, 0};  // when the bell last rang for each player
+    };
+    Record Spin() const;
+
+private:
+    void ButtonDownLocked(const GameInputLock&, int player, std::uint32_t time, std::uint32_t now);
+    void StartSpinLocked(const GameInputLock&, int player, std::uint32_t time, bool fromStart,
+                         const int* randomDraw);
+    void StartCharge(const GameInputLock&, int player, std::uint32_t time);
+    void RingBell(const GameInputLock&, int player, std::uint32_t now);
+    SpinAngle MotionLaw(const GameInputLock&, std::uint32_t now) const;
+
     // Takes the game input lock; the proof releases it when it goes.
     GameInputLock LockGameInput() const { return GameInputLock(m_InputLock); }
 
@@ -117,10 +157,7 @@ public:
     InputGuarded<int> m_StepCount{6};       // sections of the circle, 2..12
     InputGuarded<double> m_TurnCount{5.0};  // turns of a full-strength spin, 2..20
 
-    // ---- The rotor and the bars as last drawn -------------------------------------------------
-    // Written by the frame step on the window thread; read by a spin starting on any thread and
-    // by BarValue (relaxed: the angle and heights of some recent frame are what a spin starts
-    // from).
+    // ---- The rotor and the bars as last drawn (see Angle and BarHeight) -----------------------
     std::atomic<int> m_Angle{0};               // rotor angle, whole degrees 0..359
     std::atomic<int> m_BarHeight[2] = {0, 0};  // each player's bar height
 
@@ -135,14 +172,6 @@ public:
     int m_StartAngle = 0;            // m_Angle when the spin began
     int m_ReleaseBar = 0;            // spinning player's bar height when the spin began
     std::uint32_t m_LastBell[2] = {0, 0};  // when the bell last rang for each player
-
-private:
-    void ButtonDownLocked(const GameInputLock&, int player, std::uint32_t time, std::uint32_t now);
-    void StartSpinLocked(const GameInputLock&, int player, std::uint32_t time, bool fromStart,
-                         const int* randomDraw);
-    void StartCharge(const GameInputLock&, int player, std::uint32_t time);
-    void RingBell(const GameInputLock&, int player, std::uint32_t now);
-    SpinAngle MotionLaw(const GameInputLock&, std::uint32_t now) const;
 
     mutable std::mutex m_InputLock;  // the game input lock (see the top of this file)
 };

@@ -82,11 +82,8 @@ SpinSimulator::~SpinSimulator() = default;
 SimulationResult SpinSimulator::Run(const SimulationOptions& options) {
     Session& s = *session_;
     SpinEngine& engine = s.engine;
-    {
-        const GameInputLock lock = engine.LockGameInput();
-        engine.m_StepCount(lock) = options.sections;
-        engine.m_TurnCount(lock) = options.turnCount;
-    }
+    engine.SetSections(options.sections);
+    engine.SetTurnCount(options.turnCount);
     const int sections = CheckSections(options.sections);  // as the spin itself takes them
     std::uniform_int_distribution<int> pressTime(0, kFullChargeMs);
     SimulationResult result;
@@ -101,7 +98,7 @@ SimulationResult SpinSimulator::Run(const SimulationOptions& options) {
         s.clock.Set(s.now);
         engine.StartSpin(0, s.now, false);
 
-        const int durationMs = engine.m_DurationMs;
+        const int durationMs = engine.Spin().durationMs;
         const int ticks = g_tickSchedule.count.load(std::memory_order_relaxed);
         durationSum += durationMs;
         tickSum += ticks;
@@ -113,7 +110,7 @@ SimulationResult SpinSimulator::Run(const SimulationOptions& options) {
         s.clock.Set(s.now);
         engine.AdvanceSpin(s.now, 0);
         if (g_spinState.load() != Idle) engine.OnStopPointer();  // never expected; stay usable
-        ++result.landings[static_cast<std::size_t>(LandingSection(engine.m_Angle, sections))];
+        ++result.landings[static_cast<std::size_t>(LandingSection(engine.Angle(), sections))];
     }
 
     if (options.spins > 0) {
@@ -141,22 +138,20 @@ SpinTrace TraceSpin(int sections, double turnCount, int pressMs, int randomDraw,
     ManualTickClock clock(100000);
     ScopedTickClock use(clock);
     SpinEngine engine;
-    {
-        const GameInputLock lock = engine.LockGameInput();
-        engine.m_StepCount(lock) = sections;
-        engine.m_TurnCount(lock) = turnCount;
-    }
-    engine.m_Angle = ((startAngle % 360) + 360) % 360;
+    engine.SetSections(sections);
+    engine.SetTurnCount(turnCount);
+    engine.SetAngle(((startAngle % 360) + 360) % 360);
     const std::uint32_t release = clock.Now();
     engine.PlayerButtonDown(0, release - static_cast<std::uint32_t>(pressMs));
     engine.StartSpinWithDraw(0, release, false, randomDraw);
 
     SpinTrace trace;
-    trace.strength = engine.m_Strength;
-    trace.turns = engine.m_Turns;
-    trace.durationMs = engine.m_DurationMs;
-    trace.spinEndOffset = engine.m_SpinEnd - release;
-    const std::uint32_t decelEnd = release + static_cast<std::uint32_t>(engine.m_DurationMs);
+    const SpinEngine::Record spin = engine.Spin();
+    trace.strength = spin.strength;
+    trace.turns = spin.turns;
+    trace.durationMs = spin.durationMs;
+    trace.spinEndOffset = spin.spinEnd - release;
+    const std::uint32_t decelEnd = release + static_cast<std::uint32_t>(spin.durationMs);
     // The first millisecond at which the motion law reports the swing over.
     std::uint32_t swing = 0;
     while (swing <= kAfterSwingMs && !engine.SpinAngleAt(decelEnd + swing).swingEnded) ++swing;

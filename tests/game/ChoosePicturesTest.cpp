@@ -69,8 +69,8 @@ TEST_F(ChoosePicturesTest, ConfirmedChoiceIsStoredLoadedAndLaidOutAgain) {
     EXPECT_EQ(view.m_Renderer.m_Rotor.height(), 120u);
     EXPECT_EQ(view.m_Renderer.m_LayoutValid, 0);
     EXPECT_EQ(view.m_Renderer.m_DrawnAngle, -1);
-    EXPECT_EQ(view.m_Engine.m_StepCount(view.LockGameInput()), 8);
-    EXPECT_EQ(view.m_Engine.m_TurnCount(view.LockGameInput()), 7.5);
+    EXPECT_EQ(view.m_Engine.Sections(), 8);
+    EXPECT_EQ(view.m_Engine.TurnCount(), 7.5);
     EXPECT_TRUE(ws_.messages.empty());
 
     EXPECT_EQ(ReadInt("StarSize"), 2);
@@ -93,7 +93,7 @@ TEST_F(ChoosePicturesTest, ConfirmedChoiceIsStoredLoadedAndLaidOutAgain) {
     EXPECT_EQ(again.m_CustomPictures, 1);
     EXPECT_EQ(again.m_ImageX, 200);
     EXPECT_EQ(again.m_StepStart, 32768);
-    EXPECT_EQ(again.m_Engine.m_TurnCount(again.LockGameInput()), 7.5);
+    EXPECT_EQ(again.m_Engine.TurnCount(), 7.5);
 }
 
 TEST_F(ChoosePicturesTest, CancelChangesNothing) {
@@ -117,7 +117,7 @@ TEST_F(ChoosePicturesTest, RevolutionsOutsideTheRangeBecomeFive) {
         answer.revolutions = c.entered;
         ws_.pictureAnswer = answer;
         view.OnChoosePictures();
-        EXPECT_EQ(view.m_Engine.m_TurnCount(view.LockGameInput()), c.taken) << c.entered;
+        EXPECT_EQ(view.m_Engine.TurnCount(), c.taken) << c.entered;
         RegistryKey key;
         double stored = 0;
         ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_READ));
@@ -170,7 +170,7 @@ TEST_F(ChoosePicturesTest, AFailedLoadKeepsTheUsersNumbersForTheDialogAndTheStor
     ASSERT_EQ(view.m_CustomPictures, 0);
     ASSERT_EQ(ws_.messages.size(), 1u);
     EXPECT_EQ(view.m_ImageX, 514);  // drawn with the built-in numbers
-    EXPECT_EQ(view.m_Engine.m_StepCount(view.LockGameInput()), 6);
+    EXPECT_EQ(view.m_Engine.Sections(), 6);
 
     for (int round = 0; round < 2; ++round) {  // the second dialog after a second failed load
         ws_.pictureAnswer.reset();
@@ -196,7 +196,7 @@ TEST_F(ChoosePicturesTest, AFailedLoadKeepsTheUsersNumbersForTheDialogAndTheStor
     view.LoadPictures();
     EXPECT_EQ(view.m_CustomPictures, 1);
     EXPECT_EQ(view.m_ImageX, 200);
-    EXPECT_EQ(view.m_Engine.m_StepCount(view.LockGameInput()), 8);
+    EXPECT_EQ(view.m_Engine.Sections(), 8);
     EXPECT_EQ(view.m_StepStart, 32768);
 }
 

@@ -70,7 +70,7 @@ TEST_F(FrameStep, BarsRunFromThePlayersColourToRedAndStarsSitOverThem) {
     v.PlayerButtonDown(0, clock_.Now());
     Advance(1000);  // half of the 2000 ms charge: the bar stands at H/2
     Frame();
-    ASSERT_EQ(v.m_Engine.m_BarHeight[0].load(), 300);
+    ASSERT_EQ(v.m_Engine.BarHeight(0), 300);
     EXPECT_EQ(At(0, 599), 0x00C800u);                            // line 0
     EXPECT_EQ(At(0, 300), BlendColour(0xFF0000, 0x00C800, 299, 600));  // line H/2 - 1
     EXPECT_EQ(BlendColour(0xFF0000, 0x00C800, 299, 600), 0x7F6500u);  // near the middle colour
@@ -110,7 +110,7 @@ TEST_F(FrameStep, ABarAboveTheStarRowsIsPaintedInTheSameColours) {
     v.PlayerButtonDown(0, clock_.Now());
     Advance(2000);
     Frame();
-    ASSERT_EQ(v.m_Engine.m_BarHeight[0].load(), 1200);
+    ASSERT_EQ(v.m_Engine.BarHeight(0), 1200);
     for (int line : {0, 1019, 1020, 1100, 1199})
         EXPECT_EQ(At(10, 1199 - line), BlendColour(0xFF0000, 0x00C800, line, 1200)) << "line " << line;
 }
@@ -138,12 +138,12 @@ TEST_F(FrameStep, TheOldRotorIsErasedExactlyAsARedrawOfTheWholeBackground) {
     // One view draws angle 0 and then 137; another draws 137 from the start. Same pixels.
     CWirbelixView& v = MakeView(800, 600);
     Frame();
-    v.m_Engine.m_Angle = 137;
+    v.m_Engine.SetAngle(137);
     Frame();
     const RasterImage turned = Buffer();
     view_.reset();
     CWirbelixView& fresh = MakeView(800, 600);
-    fresh.m_Engine.m_Angle = 137;
+    fresh.m_Engine.SetAngle(137);
     Frame();
     ASSERT_EQ(turned.imageSize(), Buffer().imageSize());
     EXPECT_EQ(std::memcmp(turned.pixelBase(), Buffer().pixelBase(), turned.imageSize()), 0);
@@ -153,7 +153,7 @@ TEST_F(FrameStep, ARotorAngleChangeInvalidatesTheOldAndTheNewRotorOnly) {
     CWirbelixView& v = MakeView(800, 600);
     Settle();
     const Rect before = v.m_Renderer.m_RotorRect;
-    v.m_Engine.m_Angle = 90;
+    v.m_Engine.SetAngle(90);
     ws_.invalidated.clear();
     Frame();
     ASSERT_EQ(ws_.invalidated.size(), 2u);
@@ -229,7 +229,7 @@ TEST_F(FrameStep, TheCentreIsTheScaledBackgroundWithTheTurnedRotorBlendedOverIt)
         CWirbelixView& v = MakeView(800, 600);
         ASSERT_EQ(v.m_CustomPictures, userPictures ? 1 : 0);
         Frame();
-        v.m_Engine.m_Angle = 137;
+        v.m_Engine.SetAngle(137);
         Frame();
 
         RasterImage scaled, expected;
@@ -403,7 +403,7 @@ TEST_F(FrameStep, OneFrameAfterAResizeDrawsWhatAViewMadeAtTheNewSizeDraws) {
             v.SetStarSize(3);
             v.m_Stars[0] = 7;
             v.m_Stars[1] = 24;
-            v.m_Engine.m_Angle = 137;
+            v.m_Engine.SetAngle(137);
         };
         CWirbelixView& v = MakeView(c.fromW, c.fromH);
         prepare(v);

@@ -57,8 +57,8 @@ protected:
     // each stored after it is "drawn"), then the rotor and the end of the spin.
     void Frame() {
         const std::uint32_t now = Now();
-        for (int i = 0; i < 2; ++i) view_->m_Engine.m_BarHeight[i] = view_->BarValue(i, now);
-        view_->AdvanceSpin(now, view_->m_Engine.m_BarHeight[1]);
+        for (int i = 0; i < 2; ++i) view_->m_Engine.SetBarHeight(i, view_->BarValue(i, now));
+        view_->AdvanceSpin(now, view_->m_Engine.BarHeight(1));
     }
     // Runs frames every 20 ms until `until` (inclusive of the last whole step).
     void FramesUntil(std::uint32_t until) {

@@ -81,7 +81,7 @@ TEST_F(GameFlow, TimedScriptsGiveTheExpectedStatesAndSounds) {
         Restart();
         const std::uint32_t first = kT0 + 1000;
         for (const Step& step : script.steps) {
-            const std::uint32_t base = step.base == Base::First ? first : view_->m_Engine.m_SpinEnd;
+            const std::uint32_t base = step.base == Base::First ? first : view_->m_Engine.Spin().spinEnd;
             const std::uint32_t t = base + static_cast<std::uint32_t>(step.ms);
             SCOPED_TRACE(std::to_string(step.ms) + " ms");
             At(t);
@@ -129,7 +129,7 @@ TEST_F(GameFlow, InvalidPlayersAndStrayReleasesChangeNothing) {
     v.StartSpin(2, kT0 + 500, false);
     v.StartSpin(0, kT0 + 500, false);
     EXPECT_EQ(State(), Charging2);
-    EXPECT_EQ(v.m_Engine.m_PressStart, kT0);
+    EXPECT_EQ(v.m_Engine.Spin().pressStart, kT0);
 }
 
 // ---- Start and Stop -------------------------------------------------------------------------
@@ -137,18 +137,18 @@ TEST_F(GameFlow, InvalidPlayersAndStrayReleasesChangeNothing) {
 TEST_F(GameFlow, StartFromIdleIsAFullSpinWithHiddenBars) {
     CWirbelixView& v = *view_;
     v.m_Renderer.m_Height = 500;
-    v.m_Engine.m_BarHeight[0] = 120;  // a bar still draining from before: hidden at once
+    v.m_Engine.SetBarHeight(0, 120);  // a bar still draining from before: hidden at once
     v.OnStart();
     EXPECT_EQ(State(), Spinning1);
-    EXPECT_DOUBLE_EQ(v.m_Engine.m_Strength, 1.0);
-    EXPECT_EQ(v.m_Engine.m_BarMode, 1);
-    for (std::uint32_t t = Now(); t < v.m_Engine.m_SpinEnd + 200; t += 20) {
+    EXPECT_DOUBLE_EQ(v.m_Engine.Spin().strength, 1.0);
+    EXPECT_EQ(v.m_Engine.Spin().barMode, 1);
+    for (std::uint32_t t = Now(); t < v.m_Engine.Spin().spinEnd + 200; t += 20) {
         At(t);
         Frame();
-        ASSERT_EQ(v.m_Engine.m_BarHeight[0], 0) << t - kT0;
-        ASSERT_EQ(v.m_Engine.m_BarHeight[1], 0);
+        ASSERT_EQ(v.m_Engine.BarHeight(0), 0) << t - kT0;
+        ASSERT_EQ(v.m_Engine.BarHeight(1), 0);
     }
-    EXPECT_EQ(v.m_Engine.m_BarMode, 0);  // back to normal once the deceleration is over
+    EXPECT_EQ(v.m_Engine.Spin().barMode, 0);  // back to normal once the deceleration is over
 }
 
 TEST_F(GameFlow, StartDuringASpinIsAsStrongAsItsDecelerationAndFreezesTheBars) {
@@ -157,29 +157,29 @@ TEST_F(GameFlow, StartDuringASpinIsAsStrongAsItsDecelerationAndFreezesTheBars) {
     v.PlayerButtonDown(0, kT0);
     At(kT0 + 600);
     v.StartSpinWithDraw(0, kT0 + 600, false, 0);
-    const int firstMs = v.m_Engine.m_DurationMs;
+    const int firstMs = v.m_Engine.Spin().durationMs;
     ASSERT_GT(firstMs, 1000);
     ASSERT_LT(firstMs, 2000);
     FramesUntil(kT0 + 1000);
-    const int frozen = v.m_Engine.m_BarHeight[0];
+    const int frozen = v.m_Engine.BarHeight(0);
     ASSERT_EQ(frozen, 400 * 600 / 2000);
 
     v.OnStart();
     EXPECT_EQ(State(), Spinning1);
-    EXPECT_DOUBLE_EQ(v.m_Engine.m_Strength, firstMs * 0.0005);
-    EXPECT_EQ(v.m_Engine.m_BarMode, 2);
+    EXPECT_DOUBLE_EQ(v.m_Engine.Spin().strength, firstMs * 0.0005);
+    EXPECT_EQ(v.m_Engine.Spin().barMode, 2);
     EXPECT_EQ(OverlayClip(1), ClipCling3);  // slot 0 still plays CLING1
 
     // Frozen until the new deceleration is over, then 10 pixels a frame, then normal again.
-    const std::uint32_t end = v.m_Engine.m_SpinEnd;
+    const std::uint32_t end = v.m_Engine.Spin().spinEnd;
     FramesUntil(end - 1);
-    EXPECT_EQ(v.m_Engine.m_BarHeight[0], frozen);
+    EXPECT_EQ(v.m_Engine.BarHeight(0), frozen);
     At(end + 1);
     Frame();
-    EXPECT_EQ(v.m_Engine.m_BarHeight[0], frozen - 10);
+    EXPECT_EQ(v.m_Engine.BarHeight(0), frozen - 10);
     FramesUntil(end + 20 * (frozen / 10 + 2));
-    EXPECT_EQ(v.m_Engine.m_BarHeight[0], 0);
-    EXPECT_EQ(v.m_Engine.m_BarMode, 0);
+    EXPECT_EQ(v.m_Engine.BarHeight(0), 0);
+    EXPECT_EQ(v.m_Engine.Spin().barMode, 0);
 }
 
 TEST_F(GameFlow, StopHoldsTheRotorWhereItIsAndTheNextSpinStartsThere) {
@@ -188,15 +188,15 @@ TEST_F(GameFlow, StopHoldsTheRotorWhereItIsAndTheNextSpinStartsThere) {
     At(kT0 + 1500);
     v.StartSpin(0, kT0 + 1500, false);
     FramesUntil(kT0 + 2345);
-    const int stoppedAt = v.m_Engine.m_Angle;
+    const int stoppedAt = v.m_Engine.Angle();
     v.OnStopPointer();
     EXPECT_EQ(State(), Idle);
     EXPECT_EQ(g_mixMode.load(), MixSilent);
     FramesUntil(kT0 + 4000);
-    EXPECT_EQ(v.m_Engine.m_Angle, stoppedAt);
+    EXPECT_EQ(v.m_Engine.Angle(), stoppedAt);
     v.PlayerButtonDown(1, Now());
     v.StartSpin(1, Now() + 300, false);
-    EXPECT_EQ(v.m_Engine.m_StartAngle, stoppedAt);
+    EXPECT_EQ(v.m_Engine.Spin().startAngle, stoppedAt);
 }
 
 // ---- Bars and the end of a spin ------------------------------------------------------------
@@ -208,9 +208,9 @@ TEST_F(GameFlow, BarRisesWhileHeldStandsDuringDecelerationAndEmptiesAfter) {
     At(kT0 + 400);
     EXPECT_EQ(v.BarValue(0, Now()), 100);  // 400/2000 of 501, truncated
     FramesUntil(kT0 + 800);
-    EXPECT_EQ(v.m_Engine.m_BarHeight[0], 200);
+    EXPECT_EQ(v.m_Engine.BarHeight(0), 200);
     v.StartSpin(0, kT0 + 800, false);
-    const std::uint32_t end = v.m_Engine.m_SpinEnd;
+    const std::uint32_t end = v.m_Engine.Spin().spinEnd;
     EXPECT_EQ(v.BarValue(0, end - 1), 200);     // 0.4 x 501 = 200.4
     EXPECT_EQ(v.BarValue(0, end + 400), 100);   // 200 - 400 x 501 / 2000 = 99.8
     EXPECT_EQ(v.BarValue(0, end + 799), 0);
@@ -236,15 +236,15 @@ TEST_F(GameFlow, SpinEndsAtTheLaterOfSwingEndAndPlayerOnesEmptyBar) {
         Restart();
         CWirbelixView& v = *view_;
         v.m_Renderer.m_Height = 400;
-        v.m_Engine.m_TurnCount(v.LockGameInput()) = c.turnCount;
+        v.m_Engine.SetTurnCount(c.turnCount);
         v.PlayerButtonDown(c.player, kT0);
         FramesUntil(kT0 + 2000);
         v.StartSpin(c.player, Now(), false);
         const std::uint32_t release = Now();
         const std::uint32_t swingEnd =
-            v.m_Engine.m_SpinEnd +
-            static_cast<std::uint32_t>(std::ceil(8000.0 / (1.0 + 0.15 * v.m_Engine.m_Turns)));
-        const std::uint32_t barEmpty = c.player == 1 ? v.m_Engine.m_SpinEnd + 2000 : release;
+            v.m_Engine.Spin().spinEnd +
+            static_cast<std::uint32_t>(std::ceil(8000.0 / (1.0 + 0.15 * v.m_Engine.Spin().turns)));
+        const std::uint32_t barEmpty = c.player == 1 ? v.m_Engine.Spin().spinEnd + 2000 : release;
         ASSERT_EQ(swingEnd < barEmpty, c.barLater);
         std::uint32_t idleAt = 0;
         for (std::uint32_t t = release; t < release + 20000 && !idleAt; t += 20) {
@@ -258,7 +258,7 @@ TEST_F(GameFlow, SpinEndsAtTheLaterOfSwingEndAndPlayerOnesEmptyBar) {
         const std::uint32_t expected = std::max(swingEnd, barEmpty);
         EXPECT_GE(idleAt, expected);
         EXPECT_LT(idleAt, expected + 60);
-        EXPECT_EQ(v.m_Engine.m_Angle, v.SpinAngleAt(idleAt + 100000).angle);  // resting angle
+        EXPECT_EQ(v.m_Engine.Angle(), v.SpinAngleAt(idleAt + 100000).angle);  // resting angle
     }
 }
 
@@ -311,7 +311,7 @@ TEST_F(GameFlow, HeldKeyRepeatsItsPressOnlyAfterEightSeconds) {
     At(kT0 + 10500);
     v.OnKeyUp(kKeyF7);
     EXPECT_EQ(State(), Spinning1);
-    EXPECT_DOUBLE_EQ(v.m_Engine.m_Strength, 1.0);
+    EXPECT_DOUBLE_EQ(v.m_Engine.Spin().strength, 1.0);
 }
 
 }  // namespace

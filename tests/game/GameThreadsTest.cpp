@@ -84,8 +84,8 @@ TEST_F(GameThreads, TwoThreadsPressWhileTheMixerReads) {
     go.store(true);
     do {
         const std::uint32_t now = GetTickCount();
-        for (int i = 0; i < 2; ++i) v.m_Engine.m_BarHeight[i] = v.BarValue(i, now);
-        v.AdvanceSpin(now, v.m_Engine.m_BarHeight[1]);
+        for (int i = 0; i < 2; ++i) v.m_Engine.SetBarHeight(i, v.BarValue(i, now));
+        v.AdvanceSpin(now, v.m_Engine.BarHeight(1));
         if (++frames % 97 == 0) v.OnStart();
         if (frames % 389 == 0) v.OnStopPointer();
         std::this_thread::yield();

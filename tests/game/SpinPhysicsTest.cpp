@@ -22,12 +22,12 @@ TEST_F(SpinPhysics, ReferenceSpinGivesTheKnownTravelDurationTicksAndAngles) {
     v.StartSpinWithDraw(0, release, false, 16384);
 
     EXPECT_EQ(State(), Spinning1);
-    EXPECT_DOUBLE_EQ(v.m_Engine.m_Strength, 0.6);
-    EXPECT_DOUBLE_EQ(v.m_Engine.m_Turns, 3.5);
-    EXPECT_NEAR(v.m_Engine.m_Duration, 2.9552, 0.00005);
-    EXPECT_EQ(v.m_Engine.m_DurationMs, 2955);
-    EXPECT_EQ(v.m_Engine.m_PressStart, release);
-    EXPECT_EQ(v.m_Engine.m_SpinEnd, release + 2955);
+    EXPECT_DOUBLE_EQ(v.m_Engine.Spin().strength, 0.6);
+    EXPECT_DOUBLE_EQ(v.m_Engine.Spin().turns, 3.5);
+    EXPECT_NEAR(v.m_Engine.Spin().duration, 2.9552, 0.00005);
+    EXPECT_EQ(v.m_Engine.Spin().durationMs, 2955);
+    EXPECT_EQ(v.m_Engine.Spin().pressStart, release);
+    EXPECT_EQ(v.m_Engine.Spin().spinEnd, release + 2955);
     EXPECT_EQ(g_mixMode.load(), MixTicks);
     EXPECT_EQ(g_mixPos.load(), 0u);
     EXPECT_EQ(OverlayClip(0), ClipCling1);
@@ -111,34 +111,35 @@ TEST_F(SpinPhysics, TravelIsWholeSectionsFromTheNearestLandingPosition) {
         SCOPED_TRACE(c.what);
         Restart();
         CWirbelixView& v = *view_;
-        v.m_Engine.m_StepCount(v.LockGameInput()) = c.sections;
-        v.m_Engine.m_Angle = c.angle;
-        v.m_Engine.m_TurnCount(v.LockGameInput()) = c.turnCount;
+        v.m_Engine.SetSections(c.sections);
+        v.m_Engine.SetAngle(c.angle);
+        v.m_Engine.SetTurnCount(c.turnCount);
         const std::uint32_t release = kT0 + 5000;
         At(release);
         Spin(v, release, c.pressMs, c.draw);
         ASSERT_EQ(State(), Spinning1);
-        EXPECT_NEAR(v.m_Engine.m_Turns, c.turns, 1e-12);
-        EXPECT_GE(v.m_Engine.m_Strength, 0.0);
-        EXPECT_LE(v.m_Engine.m_Strength, 1.0);
-        EXPECT_EQ(v.m_Engine.m_TurnCount(v.LockGameInput()), c.turnCountAfter);
-        EXPECT_GE(v.m_Engine.m_Duration, 0.0);
-        EXPECT_EQ(v.m_Engine.m_DurationMs, static_cast<int>(v.m_Engine.m_Duration * 1000.0));
-        EXPECT_NEAR(0.35 * v.m_Engine.m_Duration * v.m_Engine.m_Duration + 0.15 * v.m_Engine.m_Duration, v.m_Engine.m_Turns, 1e-9);
+        const SpinEngine::Record spin = v.m_Engine.Spin();
+        EXPECT_NEAR(spin.turns, c.turns, 1e-12);
+        EXPECT_GE(spin.strength, 0.0);
+        EXPECT_LE(spin.strength, 1.0);
+        EXPECT_EQ(v.m_Engine.TurnCount(), c.turnCountAfter);
+        EXPECT_GE(spin.duration, 0.0);
+        EXPECT_EQ(spin.durationMs, static_cast<int>(spin.duration * 1000.0));
+        EXPECT_NEAR(0.35 * spin.duration * spin.duration + 0.15 * spin.duration, spin.turns, 1e-9);
         const int count = g_tickSchedule.count.load();
         if (c.ticks >= 0) {
             EXPECT_EQ(count, c.ticks);
         }
         for (int i = 0; i < count; ++i) {
             const TickEntry& e = g_tickSchedule.entries[i];
-            EXPECT_LE(e.startSample.load(), v.m_Engine.m_Duration * 44100.0);
+            EXPECT_LE(e.startSample.load(), spin.duration * 44100.0);
             EXPECT_EQ(e.endSample.load(), e.startSample.load() + ((e.step.load() * 465u) >> 8));
             if (i > 0) {
                 EXPECT_GE(e.startSample.load(), g_tickSchedule.entries[i - 1].startSample.load());
             }
         }
         EXPECT_EQ(v.SpinAngleAt(release).angle, c.angle);
-        const SpinAngle rest = v.SpinAngleAt(release + static_cast<std::uint32_t>(v.m_Engine.m_DurationMs) + 8001);
+        const SpinAngle rest = v.SpinAngleAt(release + static_cast<std::uint32_t>(spin.durationMs) + 8001);
         EXPECT_TRUE(rest.swingEnded);
         EXPECT_EQ(rest.angle, c.restAngle);
     }
@@ -151,7 +152,8 @@ TEST_F(SpinPhysics, PressesOfTwoAndThreeSecondsGiveTheSameSpin) {
         std::vector<std::uint32_t> table;
         for (int i = 0; i < g_tickSchedule.count.load(); ++i)
             table.push_back(g_tickSchedule.entries[i].startSample.load());
-        return std::make_tuple(view_->m_Engine.m_Strength, view_->m_Engine.m_Turns, table);
+        const SpinEngine::Record spin = view_->m_Engine.Spin();
+        return std::make_tuple(spin.strength, spin.turns, table);
     };
     EXPECT_EQ(spinOf(2000), spinOf(3000));
     EXPECT_NE(spinOf(2000), spinOf(1999));
@@ -184,7 +186,7 @@ TEST_F(SpinPhysics, ReleaseOfAPlayerWhoIsNotChargingChangesNothing) {
     EXPECT_EQ(State(), Charging2);
     EXPECT_EQ(g_mixMode.load(), MixSweep);
     EXPECT_EQ(g_tickSchedule.count.load(), 7);
-    EXPECT_EQ(v.m_Engine.m_PressStart, kT0);
+    EXPECT_EQ(v.m_Engine.Spin().pressStart, kT0);
     EXPECT_EQ(BusyOverlays(), 0);
 }
 

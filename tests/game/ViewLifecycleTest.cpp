@@ -34,10 +34,10 @@ TEST_F(ViewLifecycle, ReadsItsSettingsAndClampsTheSections) {
         StoreInt("ComPort", 4);
         StoreText("TurnCount", "7.5");
         CWirbelixView v;
-        EXPECT_EQ(v.m_Engine.m_StepCount(v.LockGameInput()), c.expected) << c.stored;
+        EXPECT_EQ(v.m_Engine.Sections(), c.expected) << c.stored;
         EXPECT_EQ(v.m_StarSize, 2);
         EXPECT_EQ(v.m_ComPort.load(), 4);
-        EXPECT_EQ(v.m_Engine.m_TurnCount(v.LockGameInput()), 7.5);
+        EXPECT_EQ(v.m_Engine.TurnCount(), 7.5);
     }
 }
 
@@ -45,8 +45,8 @@ TEST_F(ViewLifecycle, MissingSettingsKeepTheDefaultsAndDestructionStoresStarSize
     {
         CWirbelixView v;
         EXPECT_EQ(v.m_StarSize, 0);
-        EXPECT_EQ(v.m_Engine.m_StepCount(v.LockGameInput()), 6);
-        EXPECT_EQ(v.m_Engine.m_TurnCount(v.LockGameInput()), 5.0);
+        EXPECT_EQ(v.m_Engine.Sections(), 6);
+        EXPECT_EQ(v.m_Engine.TurnCount(), 5.0);
         EXPECT_TRUE(v.m_ImagePath.empty());
         v.SetStarSize(3);
         v.m_ComPort = 2;
@@ -317,7 +317,7 @@ TEST_F(ViewLifecycle, AnUnreadablePictureIsReportedOnceAndTheBuiltInPairTakesOve
     EXPECT_EQ(v.m_ImageY, 513);
     EXPECT_EQ(v.m_RotorX, 59);
     EXPECT_EQ(v.m_RotorY, 391);
-    EXPECT_EQ(v.m_Engine.m_StepCount(v.LockGameInput()), 6);
+    EXPECT_EQ(v.m_Engine.Sections(), 6);
     EXPECT_EQ(v.m_StepStart, 10922);
     EXPECT_EQ(v.m_ImagePath, broken) << "the user's choice stays for the dialog";
     Frame();  // and the game draws with the built-in pair
@@ -369,10 +369,10 @@ TEST_F(ViewLifecycle, AHeldF7SpinsTheRotorOntoASectionAndTheGameReturnsToIdle) {
         Frame();
     }
     EXPECT_EQ(g_spinState.load(), Charging1);
-    EXPECT_GT(v.m_Engine.m_BarHeight[0].load(), 0);
+    EXPECT_GT(v.m_Engine.BarHeight(0), 0);
     v.OnKeyUp(kKeyF7);
     EXPECT_EQ(g_spinState.load(), Spinning1);
-    EXPECT_DOUBLE_EQ(v.m_Engine.m_Strength, 0.6);
+    EXPECT_DOUBLE_EQ(v.m_Engine.Spin().strength, 0.6);
     int frames = 0;
     while (g_spinState.load() != Idle && frames < 2000) {
         Advance(20);
@@ -380,7 +380,7 @@ TEST_F(ViewLifecycle, AHeldF7SpinsTheRotorOntoASectionAndTheGameReturnsToIdle) {
         ++frames;
     }
     ASSERT_EQ(g_spinState.load(), Idle) << "the spin never ended";
-    const int angle = v.m_Engine.m_Angle.load();
+    const int angle = v.m_Engine.Angle();
     EXPECT_EQ(angle % 60, 0) << "six sections: the rotor rests on a landing angle, not " << angle;
     EXPECT_EQ(v.m_Renderer.m_DrawnAngle, angle);
     EXPECT_EQ(g_mixMode.load(), MixSilent);

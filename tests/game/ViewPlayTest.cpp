@@ -17,14 +17,14 @@ TEST_F(ViewPlay, TheSecondPlayersSpinReturnsToIdleOnlyOnceHisBarIsEmpty) {
     // bar, full at the release, takes 2000 ms to empty after the deceleration: for a few frames
     // the rotor rests and the bar still stands.
     CWirbelixView& v = MakeView(1024, 768);
-    v.m_Engine.m_TurnCount(v.LockGameInput()) = 20.0;
+    v.m_Engine.SetTurnCount(20.0);
     Frame();
     v.PlayerButtonDown(1, clock_.Now());
     for (int t = 0; t < 2000; t += 20) {
         Advance(20);
         Frame();
     }
-    ASSERT_EQ(v.m_Engine.m_BarHeight[1].load(), 768);
+    ASSERT_EQ(v.m_Engine.BarHeight(1), 768);
     v.StartSpinWithDraw(1, clock_.Now(), false, 32767);
     ASSERT_EQ(g_spinState.load(), Spinning2);
 
@@ -33,7 +33,7 @@ TEST_F(ViewPlay, TheSecondPlayersSpinReturnsToIdleOnlyOnceHisBarIsEmpty) {
         Advance(20);
         const bool swingOver = v.SpinAngleAt(clock_.Now()).swingEnded;
         Frame();
-        const int bar = v.m_Engine.m_BarHeight[1].load();
+        const int bar = v.m_Engine.BarHeight(1);
         if (g_spinState.load() == Idle) {
             EXPECT_EQ(bar, 0) << "idle while the second player's bar still stands";
             EXPECT_TRUE(swingOver) << "idle before the rotor came to rest";

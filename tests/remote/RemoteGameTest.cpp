@@ -71,10 +71,10 @@ TEST_F(RemoteGame, PressAndReleaseFromTheSimulatorSpinWithTheBoxHoldTime) {
     ASSERT_TRUE(WaitUntil([&] { return windows.Commands().size() == 1; }));
 
     // The spin's strength comes from the box's 1597 ms, not from when the lines arrived.
-    auto lock = view->LockGameInput();
-    EXPECT_EQ(view->m_Engine.m_PressStart, kNow + 1597);
-    EXPECT_DOUBLE_EQ(view->m_Engine.m_Strength, 1597 * 0.0005);
-    EXPECT_GT(view->m_Engine.m_DurationMs, 0);
+    const SpinEngine::Record spin = view->m_Engine.Spin();
+    EXPECT_EQ(spin.pressStart, kNow + 1597);
+    EXPECT_DOUBLE_EQ(spin.strength, 1597 * 0.0005);
+    EXPECT_GT(spin.durationMs, 0);
     EXPECT_EQ(windows.Commands(), std::vector<int>{33037});
 }
 

@@ -62,8 +62,8 @@ int PlaySpin() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     view.OnKeyUp(kKeyF7);
     std::printf("released: cling and %d ticks over %d ms\n", g_tickSchedule.count.load(),
-                view.m_Engine.m_DurationMs);
-    std::this_thread::sleep_for(std::chrono::milliseconds(view.m_Engine.m_DurationMs + 800));
+                view.m_Engine.Spin().durationMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(view.m_Engine.Spin().durationMs + 800));
     view.OnDestroy();
     return 0;
 }

@@ -77,7 +77,7 @@ public:
     explicit PaintWatcher(CWirbelixView& view) : view_(view) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint)
-            frames.push_back({Clock::now(), view_.m_Engine.m_BarHeight[0].load(), view_.m_Renderer.m_DrawnAngle});
+            frames.push_back({Clock::now(), view_.m_Engine.BarHeight(0), view_.m_Renderer.m_DrawnAngle});
         return QObject::eventFilter(watched, event);
     }
     std::vector<Painted> frames;
@@ -160,7 +160,7 @@ int RunLatencyCommand(int argc, char** argv) {
         const int sectionDegrees = 360 / 6;  // the built-in dial
         for (int round = 0; round < rounds; ++round) {
             // Idle, both bars empty, nothing playing.
-            WaitFor([&] { return g_spinState.load() == Idle && view.m_Engine.m_BarHeight[0].load() == 0; }, 10000);
+            WaitFor([&] { return g_spinState.load() == Idle && view.m_Engine.BarHeight(0) == 0; }, 10000);
             WaitFor([] { return false; }, 150 + 37 * (round % 7));  // a varying phase of the timer
 
             watcher.frames.clear();
@@ -183,7 +183,7 @@ int RunLatencyCommand(int argc, char** argv) {
             watcher.frames.clear();
             const Clock::time_point released = Clock::now();
             SendKey(gameView, QEvent::KeyRelease);
-            const int spinMs = view.m_Engine.m_DurationMs;
+            const int spinMs = view.m_Engine.Spin().durationMs;
             WaitFor([&] { return g_spinState.load() == Idle || Clock::now() - released > std::chrono::milliseconds(spinMs + 300); },
                     spinMs + 2000);
             {

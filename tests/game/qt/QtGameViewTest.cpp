@@ -51,7 +51,7 @@ TEST_F(QtGameViewTest, AHeldKeyChargesUntilItsRealReleaseWhateverTheAutoRepeatSe
     }
     Key(QEvent::KeyRelease, Qt::Key_F7, false);
     EXPECT_EQ(g_spinState.load(), Spinning1);
-    EXPECT_DOUBLE_EQ(View().m_Engine.m_Strength, 0.6);
+    EXPECT_DOUBLE_EQ(View().m_Engine.Spin().strength, 0.6);
 }
 
 TEST_F(QtGameViewTest, AKeyHeldWhileTheViewLosesTheFocusCountsAsReleasedThen) {
@@ -61,7 +61,7 @@ TEST_F(QtGameViewTest, AKeyHeldWhileTheViewLosesTheFocusCountsAsReleasedThen) {
     QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
     QApplication::sendEvent(frame_->gameView(), &out);
     EXPECT_EQ(g_spinState.load(), Spinning2);
-    EXPECT_DOUBLE_EQ(View().m_Engine.m_Strength, 0.2);
+    EXPECT_DOUBLE_EQ(View().m_Engine.Spin().strength, 0.2);
     Key(QEvent::KeyRelease, Qt::Key_F8, false);  // the late real release changes nothing
     EXPECT_EQ(g_spinState.load(), Spinning2);
 }

@@ -141,8 +141,8 @@ protected:
     // When the bell last rang for either player (read under the game input lock, as any thread
     // but the window thread must).
     std::pair<std::uint32_t, std::uint32_t> LastBells() {
-        const GameInputLock lock = View().LockGameInput();
-        return {View().m_Engine.m_LastBell[0], View().m_Engine.m_LastBell[1]};
+        const SpinEngine::Record spin = View().m_Engine.Spin();
+        return {spin.lastBell[0], spin.lastBell[1]};
     }
 
     // The ticks just before a key was sent through XTEST and just after the server had taken
@@ -213,11 +213,7 @@ protected:
         ASSERT_TRUE(RunUntil([] { return g_spinState.load() == Spinning1; })) << "no spin after the release";
         EXPECT_FALSE(early.load()) << "the charge ended while the key was held";
         EXPECT_EQ(LastBells(), bellsBefore) << "the bell rang";
-        double strength;
-        {
-            const GameInputLock lock = View().LockGameInput();
-            strength = View().m_Engine.m_Strength;
-        }
+        const double strength = View().m_Engine.Spin().strength;
         // The strength is the hold in units of 2000 ms, within one frame (20 ms) of the hold
         // the server saw, which lies between the shortest and the longest the sending allows
         // (a loaded machine may take a while to answer the XSync).
@@ -226,7 +222,8 @@ protected:
         EXPECT_GE(strength * kFullChargeMs, shortest - kFramePeriodMs);
         EXPECT_LE(strength * kFullChargeMs, longest + kFramePeriodMs);
         View().OnStopPointer();
-        ASSERT_TRUE(RunUntil([this] { return View().m_Engine.m_BarHeight[0].load() == 0 && View().m_Engine.m_BarHeight[1].load() == 0; }));
+        ASSERT_TRUE(
+            RunUntil([this] { return View().m_Engine.BarHeight(0) == 0 && View().m_Engine.BarHeight(1) == 0; }));
     }
 };
 

@@ -93,8 +93,8 @@ struct SpinResult {
 };
 
 SpinResult SpinOf(CWirbelixView& view) {
-    const auto lock = view.LockGameInput();
-    return {view.m_Engine.m_PressStart, view.m_Engine.m_Strength, view.m_Engine.m_Turns, view.m_Engine.m_DurationMs};
+    const SpinEngine::Record spin = view.m_Engine.Spin();
+    return {spin.pressStart, spin.strength, spin.turns, spin.durationMs};
 }
 
 TEST_F(SdlGamepads, AShoulderButtonHeld1200MsSpinsExactlyAsF7Held1200Ms) {
