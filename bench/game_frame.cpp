@@ -174,7 +174,7 @@ public:
     // Why the view cannot serve the case, or empty.
     std::string Problem(const Case& c) const {
         if (c.large && view_->m_CustomPictures == 0) return "large pictures not loaded: " + ws_.lastMessage;
-        if (view_->m_Renderer.m_ScaledRotor.empty()) return "no scaled rotor";
+        if (view_->m_Renderer.ScaledRotor().empty()) return "no scaled rotor";
         return {};
     }
 
@@ -231,10 +231,10 @@ void FrameRun(benchmark::State& state, Case c, int degreeSpan) {
         }
         const int degree = degreeSpan == 360 ? (frame * 7) % 360 : frame % degreeSpan;
         view.m_Engine.SetAngle(degree);
-        if (!view.m_Renderer.m_RotorCache.Holds(degree)) ++turned;
-        const Rect before = view.m_Renderer.m_RotorRect;
+        if (!view.m_Renderer.Rotors().Holds(degree)) ++turned;
+        const Rect before = view.m_Renderer.CurrentLayout().rotorRect;
         const double s = TimedSeconds([&] { bench.Frame(); });
-        const std::size_t bytes = std::size_t(Area(before) + Area(view.m_Renderer.m_RotorRect)) * 4;
+        const std::size_t bytes = std::size_t(Area(before) + Area(view.m_Renderer.CurrentLayout().rotorRect)) * 4;
         if (from.size() < bytes) {
             from.assign(bytes, 0x5A);
             to.assign(bytes, 0);
@@ -257,12 +257,12 @@ void FrameRun(benchmark::State& state, Case c, int degreeSpan) {
     state.counters["p50_per_memcpy"] = copy50 > 0 ? p50 / copy50 : 0;
     state.counters["turned_share"] = double(turned) / frame;
     int held = 0;
-    for (int d = 0; d < RotorCache::kDegrees; ++d) held += view.m_Renderer.m_RotorCache.Holds(d) ? 1 : 0;
-    state.counters["cache_MiB"] = double(view.m_Renderer.m_RotorCache.bytes()) / (1 << 20);
+    for (int d = 0; d < RotorCache::kDegrees; ++d) held += view.m_Renderer.Rotors().Holds(d) ? 1 : 0;
+    state.counters["cache_MiB"] = double(view.m_Renderer.Rotors().bytes()) / (1 << 20);
     state.counters["cache_copies"] = held;
-    state.counters["rotor_w"] = view.m_Renderer.m_ScaledRotor.width();
-    state.counters["rotor_h"] = view.m_Renderer.m_ScaledRotor.height();
-    state.counters["rotor_MiB"] = double(view.m_Renderer.m_ScaledRotor.imageSize()) / (1 << 20);
+    state.counters["rotor_w"] = view.m_Renderer.ScaledRotor().width();
+    state.counters["rotor_h"] = view.m_Renderer.ScaledRotor().height();
+    state.counters["rotor_MiB"] = double(view.m_Renderer.ScaledRotor().imageSize()) / (1 << 20);
 }
 
 void BM_FrameDuringCharge(benchmark::State& state, Case c) { FrameRun(state, c, 360); }
@@ -279,8 +279,9 @@ void BM_FrameDuringSpin(benchmark::State& state, Case c) {
         return;
     }
     CWirbelixView& view = bench.view();
-    view.m_Renderer.m_RotorCache.Reset(&view.m_Renderer.m_ScaledRotor, view.m_Renderer.m_RotorPivotX, view.m_Renderer.m_RotorPivotY, view.m_StepStart,
-                            std::size_t(state.range(0)) << 20);
+    const FrameRenderer::Layout layout = view.m_Renderer.CurrentLayout();
+    view.m_Renderer.Rotors().Reset(&view.m_Renderer.ScaledRotor(), layout.rotorPivotX, layout.rotorPivotY,
+                                   view.m_StepStart, std::size_t(state.range(0)) << 20);
     std::vector<double> frameSeconds, drawingSeconds;
     int frames = 0, drawn = 0, turned = 0, spins = 0;
     int charging = -1;  // frames of the charge under way; -1 while the rotor turns or rests
@@ -293,10 +294,10 @@ void BM_FrameDuringSpin(benchmark::State& state, Case c) {
             charging = -1;
             ++spins;
         }
-        const int drawnBefore = view.m_Renderer.m_DrawnAngle;
-        const bool missing = !view.m_Renderer.m_RotorCache.Holds(view.SpinAngleAt(bench.Now()).angle);
+        const int drawnBefore = view.m_Renderer.CurrentLayout().drawnAngle;
+        const bool missing = !view.m_Renderer.Rotors().Holds(view.SpinAngleAt(bench.Now()).angle);
         const double s = TimedSeconds([&] { bench.Frame(); });
-        if (view.m_Renderer.m_DrawnAngle != drawnBefore) {
+        if (view.m_Renderer.CurrentLayout().drawnAngle != drawnBefore) {
             ++drawn;
             drawingSeconds.push_back(s);
             if (missing && g_spinState.load() != Charging1) ++turned;
@@ -314,7 +315,7 @@ void BM_FrameDuringSpin(benchmark::State& state, Case c) {
     state.counters["spins"] = spins;
     state.counters["rotor_drawn_share"] = double(drawn) / frames;
     state.counters["turned_per_drawn"] = drawn > 0 ? double(turned) / drawn : 0;
-    state.counters["cache_MiB"] = double(view.m_Renderer.m_RotorCache.bytes()) / (1 << 20);
+    state.counters["cache_MiB"] = double(view.m_Renderer.Rotors().bytes()) / (1 << 20);
 }
 
 void BM_Relayout(benchmark::State& state, Case c) {

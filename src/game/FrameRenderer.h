@@ -6,7 +6,8 @@
 //
 // Layout of the back buffer: FrameDrawing.h.
 //
-// Thread contract: window thread only. It reads the engine through the engine's own operations
+// Thread contract: window thread only. Its fields are its own; the view and the tools reach it
+// through the operations below. It reads the engine through the engine's own operations
 // (BarValue, AdvanceSpin, under the game input lock) and its atomic words m_Angle and
 // m_BarHeight, which it alone writes.
 #pragma once
@@ -49,6 +50,69 @@ public:
 
     // Everything is drawn anew by the next frame (the stars, the separators, the layout).
     void RedrawAll();
+    // The centre area is laid out and the rotor drawn anew by the next frame (the pictures or
+    // their numbers changed).
+    void Relayout() {
+        m_LayoutValid = 0;
+        m_DrawnAngle = -1;
+    }
+
+    // ---- The picture window ---------------------------------------------------------------
+    PictureWindow& Window() { return m_PictureWindow; }
+    const PictureWindow& Window() const { return m_PictureWindow; }
+
+    // ---- Stars ------------------------------------------------------------------------------
+    // Loads the three star pictures (bitmaps 149, 150, 151: large, medium, small).
+    void LoadStarPictures();
+    // The star-size preset's geometry: star picture 0 large, 1 medium, 2 small; the column
+    // width, the height of a star cell and the stars per row, in window pixels. With a pixel
+    // ratio above 1 the columns, rows and star are scaled by it, so they keep their size
+    // relative to a window whose back buffer has the screen's device pixels.
+    void SetStarPreset(int starPicture, int columnWidth, int starCellHeight, int starColumns, double ratio);
+
+    // ---- Pictures -----------------------------------------------------------------------------
+    // The background and rotor as loaded; after loading new ones, PicturesLoaded says so (and
+    // whether the rotor may reach past the background, which is then cleared beside it).
+    RasterImage& Background() { return m_Background; }
+    RasterImage& Rotor() { return m_Rotor; }
+    void PicturesLoaded(bool rotorOverhang) {
+        ++m_PicturesLoaded;
+        m_RotorOverhang = rotorOverhang ? 1 : 0;
+    }
+
+    // ---- What was drawn (for tools, measurements and tests) -------------------------------
+    // The layout as the last frames made it (back-buffer pixels).
+    struct Layout {
+        int width = 0, height = 0;  // the back buffer
+        int bordersDrawn = 0;       // the separators are drawn
+        int layoutValid = 0;        // the centre area is laid out
+        int rotorOverhang = 0;      // the rotor may reach past the background
+        int backgroundX = 0, backgroundY = 0;    // the scaled background's place
+        int scaleNum = 1, scaleDen = 1;          // the pictures' scale
+        int pivotScreenX = 0, pivotScreenY = 0;  // the rotor's pivot on the back buffer
+        int rotorPivotX = 0, rotorPivotY = 0;    // the pivot in the scaled rotor
+        int drawnAngle = -1;                     // the rotor's angle as last drawn
+        Rect rotorRect;                          // where the rotor was last drawn
+        int columnWidth = 0, starColumns = 0, starCellHeight = 0;
+    };
+    Layout CurrentLayout() const;
+    int Height() const { return m_Height; }
+    bool Sized() const { return m_Width != 0 && m_Height != 0; }  // OnSize has given it a size
+    const RasterImage& Background() const { return m_Background; }
+    const RasterImage& ScaledBackground() const { return m_ScaledBackground; }
+    const RasterImage& ScaledRotor() const { return m_ScaledRotor; }
+    const RasterImage& StarImage() const { return m_StarImage; }
+    const RasterImage& StarPicture(int starPicture) const;  // 0 large, 1 medium, 2 small
+    // The turned copies of the scaled rotor (a measurement may set their budget).
+    RotorCache& Rotors() { return m_RotorCache; }
+    const RotorCache& Rotors() const { return m_RotorCache; }
+
+private:
+    void DrawBarsAndStars(SpinEngine& engine, int player, int stars, std::uint32_t now);
+    void DrawSeparators();
+    void LayOut(const PictureNumbers& numbers);
+    void DrawRotor(int angle, bool laidOut);
+    void Invalidate(int x, int y, int width, int height);
 
     // ---- Layout (back-buffer pixels) ------------------------------------------------------
     int m_Width = 0, m_Height = 0;
@@ -84,12 +148,6 @@ public:
     // invalidations go to the host it was created with.
     PictureWindow m_PictureWindow;
 
-private:
-    void DrawBarsAndStars(SpinEngine& engine, int player, int stars, std::uint32_t now);
-    void DrawSeparators();
-    void LayOut(const PictureNumbers& numbers);
-    void DrawRotor(int angle, bool laidOut);
-    void Invalidate(int x, int y, int width, int height);
 };
 
 }  // namespace wirbelix

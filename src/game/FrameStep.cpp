@@ -4,7 +4,6 @@
 // invalidated.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 
 #include "game/FrameDrawing.h"
@@ -43,8 +42,7 @@ void CWirbelixView::OnTimer(int timerId) {
 }
 
 void CWirbelixView::FrameStep() {
-    if (m_Renderer.m_Width == 0 || m_Renderer.m_Height == 0 || g_frameBusy.load(std::memory_order_relaxed) != 0)
-        return;
+    if (!m_Renderer.Sized() || g_frameBusy.load(std::memory_order_relaxed) != 0) return;
     g_frameBusy.store(1, std::memory_order_relaxed);
 
     // Cursor parking: in zoom mode 2 the cursor is kept out of the picture, on the view's last
@@ -62,21 +60,6 @@ void CWirbelixView::FrameStep() {
                          GetTickCount());
 
     g_frameBusy.store(0, std::memory_order_relaxed);
-}
-
-FrameRenderer::FrameRenderer() { std::memset(m_StarDrawn, 0xFF, sizeof m_StarDrawn); }
-
-void FrameRenderer::OnSize(int width, int height) {
-    m_PictureWindow.OnSize(width, height);
-    m_PictureWindow.backBuffer().FillRect(0, 0, width, height, 0);
-    m_Width = width;
-    m_Height = height;
-    RedrawAll();
-}
-
-void FrameRenderer::RedrawAll() {
-    std::memset(m_StarDrawn, 0xFF, sizeof m_StarDrawn);
-    m_BordersDrawn = 0;
 }
 
 void FrameRenderer::DrawFrame(SpinEngine& engine, const std::uint8_t stars[2], const PictureNumbers& numbers,

@@ -64,7 +64,7 @@ CWirbelixView::~CWirbelixView() {
     if (m_Created) OnDestroy();
     StoreSettings();
     for (auto source = m_InputSources.rbegin(); source != m_InputSources.rend(); ++source) (*source)->Stop();
-    m_Renderer.m_RotorCache.Clear();
+    m_Renderer.Rotors().Clear();
 }
 
 void CWirbelixView::StoreSettings() const { CurrentSettings().Store(ViewSettings::Values::kWindow); }
@@ -89,12 +89,9 @@ ViewSettings CWirbelixView::CurrentSettings() const {
 
 bool CWirbelixView::OnCreate(bool baseCreated, PictureWindowHost* pictureHost) {
     if (!baseCreated) return false;
-    m_Renderer.m_PictureWindow.Create(pictureHost, 0);
-    m_Renderer.m_PictureWindow.SetBackgroundColour(0);
-    for (int i = 0; i < 3; ++i) {
-        RasterImage* star[3] = {&m_Renderer.m_StarLarge, &m_Renderer.m_StarMedium, &m_Renderer.m_StarSmall};
-        star[i]->LoadBitmapResource(kStarBitmaps[i]);
-    }
+    m_Renderer.Window().Create(pictureHost, 0);
+    m_Renderer.Window().SetBackgroundColour(0);
+    m_Renderer.LoadStarPictures();
     ApplyStarSize(m_StarSize);
     for (InputSource* source : m_InputSources) source->Start();
     if (WindowSystem* ws = CurrentWindowSystem()) ws->StartTimer(kFrameTimerId, kFramePeriodMs);
@@ -119,7 +116,7 @@ void CWirbelixView::OnDestroy() {
         ws->StopTimer(kFrameTimerId);
     }
     StopSoundOutput(Mixer());  // the mixing thread ends before the output closes
-    m_Renderer.m_PictureWindow.Destroy();
+    m_Renderer.Window().Destroy();
 }
 
 // ---- Commands --------------------------------------------------------------------------------
@@ -127,7 +124,7 @@ void CWirbelixView::OnDestroy() {
 bool CWirbelixView::OnCommand(int command) {
     // The picture window's own command: a suspension of its resizing has ended.
     if (command == kPictureWindowResumeCommand) {
-        m_Renderer.m_PictureWindow.OnResumeCommand();
+        m_Renderer.Window().OnResumeCommand();
         return true;
     }
     const CommandInfo* info = FindCommand(command);
@@ -148,26 +145,10 @@ int CWirbelixView::CommandChecked(int command) const {
 }
 
 void CWirbelixView::ApplyStarSize(int preset) {
-    const FrameRenderer& r = m_Renderer;
-    const RasterImage& star = preset == 1                  ? r.m_StarMedium
-                              : (preset == 2 || preset == 3) ? r.m_StarSmall
-                                                             : r.m_StarLarge;
     const StarSizePreset& p = StarSizePresetFor(preset);
-    const double ratio = m_PixelRatio;
-    if (star.empty()) {
-        m_Renderer.m_StarImage.Clear();
-    } else if (ratio == 1.0) {
-        m_Renderer.m_StarImage.Copy(star);
-    } else {
-        m_Renderer.m_StarImage.Resample(star, static_cast<int>(std::lround(star.width() * ratio)),
-                                        static_cast<int>(std::lround(star.height() * ratio)),
-                                        RESAMPLE_SMOOTH | RESAMPLE_TO_32);
-    }
     m_StarLimit = p.starLimit;
-    m_Renderer.m_ColumnWidth = static_cast<int>(std::lround(p.columnWidth * ratio));
-    m_Renderer.m_StarCellHeight = static_cast<int>(std::lround(p.starCellHeight * ratio));
-    m_Renderer.m_StarColumns = p.starColumns;
-    for (StarColumn& column : m_Renderer.m_StarColumn) column.Forget();
+    const int starPicture = preset == 1 ? 1 : (preset == 2 || preset == 3) ? 2 : 0;
+    m_Renderer.SetStarPreset(starPicture, p.columnWidth, p.starCellHeight, p.starColumns, m_PixelRatio);
 }
 
 void CWirbelixView::SetPixelRatio(double ratio) {
@@ -182,7 +163,7 @@ void CWirbelixView::SetStarSize(int preset) {
     m_StarSize = preset;
     ApplyStarSize(preset);
     m_Renderer.RedrawAll();
-    m_Renderer.m_PictureWindow.RedrawNow();
+    m_Renderer.Window().RedrawNow();
 }
 
 void CWirbelixView::SetCursorMode(int mode) {
@@ -239,8 +220,7 @@ void CWirbelixView::OnChoosePictures() {
     CurrentSettings().Store(ViewSettings::Values::kAll);
 
     LoadPictures();
-    m_Renderer.m_LayoutValid = 0;
-    m_Renderer.m_DrawnAngle = -1;
+    m_Renderer.Relayout();
 }
 
 void CWirbelixView::ApplyComPortText(const std::string& entered) {

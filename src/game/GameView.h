@@ -74,9 +74,6 @@ inline constexpr int kKeyF8 = vk::kF8;  // player 1
 inline constexpr int kFrameTimerId = 14766;
 inline constexpr int kFramePeriodMs = 20;
 
-// Bitmap resources of the three star pictures (large, medium, small).
-inline constexpr int kStarBitmaps[3] = {149, 150, 151};
-
 class CWirbelixView final : public ViewCommands {
 public:
     // Takes the initial values of every field, sets g_spinState to Idle and seeds the program's
@@ -114,7 +111,7 @@ public:
 
     // ---- Frame step support (window thread) -----------------------------------------------
     // The engine's, with the view's height as the full bar.
-    int BarValue(int player, std::uint32_t now) { return m_Engine.BarValue(player, now, m_Renderer.m_Height); }
+    int BarValue(int player, std::uint32_t now) { return m_Engine.BarValue(player, now, m_Renderer.Height()); }
     SpinAngle SpinAngleAt(std::uint32_t now) const { return m_Engine.SpinAngleAt(now); }
     bool AdvanceSpin(std::uint32_t now, int player1Bar) { return m_Engine.AdvanceSpin(now, player1Bar); }
 
@@ -224,7 +221,7 @@ public:
     std::atomic<int> m_AudioDone{0};
 
     // ---- The frame drawing: layout, back buffer, bars, stars, pictures, rotor copies -------
-    // (window thread; its fields are reached as m_Renderer.m_...)
+    // (window thread)
     FrameRenderer m_Renderer;
 
     // ---- Pictures (window thread) ---------------------------------------------------------

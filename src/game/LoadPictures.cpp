@@ -39,7 +39,8 @@ void CheckPivot(int& pivot, std::uint32_t size) { pivot = CheckedPivot(pivot, si
 }  // namespace
 
 void CWirbelixView::LoadPictures() {
-    ++m_Renderer.m_PicturesLoaded;
+    RasterImage& background = m_Renderer.Background();
+    RasterImage& rotor = m_Renderer.Rotor();
     // Every load starts from the user's own numbers, which the built-in pair's may stand in for.
     UserPictureNumbers& user = m_UserPictureNumbers;
     if (user.held) {
@@ -53,24 +54,24 @@ void CWirbelixView::LoadPictures() {
     }
     const bool chosen = !m_ImagePath.empty() || !m_RotorPath.empty();
     m_CustomPictures = !m_ImagePath.empty() && !m_RotorPath.empty();
-    if (m_CustomPictures && !LoadOrReport(m_ImagePath, m_Renderer.m_Background)) m_CustomPictures = 0;
-    if (m_CustomPictures && !LoadOrReport(m_RotorPath, m_Renderer.m_Rotor)) m_CustomPictures = 0;
+    if (m_CustomPictures && !LoadOrReport(m_ImagePath, background)) m_CustomPictures = 0;
+    if (m_CustomPictures && !LoadOrReport(m_RotorPath, rotor)) m_CustomPictures = 0;
     if (m_CustomPictures) {
-        CheckPivot(m_ImageX, m_Renderer.m_Background.width());
-        CheckPivot(m_ImageY, m_Renderer.m_Background.height());
-        CheckPivot(m_RotorX, m_Renderer.m_Rotor.width());
-        CheckPivot(m_RotorY, m_Renderer.m_Rotor.height());
+        CheckPivot(m_ImageX, background.width());
+        CheckPivot(m_ImageY, background.height());
+        CheckPivot(m_RotorX, rotor.width());
+        CheckPivot(m_RotorY, rotor.height());
         // The largest distance of a rotor pixel from its pivot, with a margin.
-        const std::int64_t rx = std::max<std::int64_t>(m_RotorX, std::int64_t(m_Renderer.m_Rotor.width()) - m_RotorX);
-        const std::int64_t ry = std::max<std::int64_t>(m_RotorY, std::int64_t(m_Renderer.m_Rotor.height()) - m_RotorY);
+        const std::int64_t rx = std::max<std::int64_t>(m_RotorX, std::int64_t(rotor.width()) - m_RotorX);
+        const std::int64_t ry = std::max<std::int64_t>(m_RotorY, std::int64_t(rotor.height()) - m_RotorY);
         const std::int64_t r = static_cast<std::int64_t>(std::sqrt(double(rx * rx + ry * ry))) + 2;
-        m_Renderer.m_RotorOverhang = (m_ImageX < r || std::int64_t(m_Renderer.m_Background.width()) - m_ImageX < r) ? 1 : 0;
+        m_Renderer.PicturesLoaded(m_ImageX < r || std::int64_t(background.width()) - m_ImageX < r);
         return;
     }
-    m_Renderer.m_Background.Clear();
-    m_Renderer.m_Rotor.Clear();
-    LoadImageFile(kBuiltInBackgroundPath, m_Renderer.m_Background);
-    LoadImageFile(kBuiltInRotorPath, m_Renderer.m_Rotor);
+    background.Clear();
+    rotor.Clear();
+    LoadImageFile(kBuiltInBackgroundPath, background);
+    LoadImageFile(kBuiltInRotorPath, rotor);
     // The built-in pair is drawn and played with its own numbers. Where the user chose pictures
     // of his own, his numbers wait aside, for the dialog to show and the next load to start
     // from; with none chosen the dialog shows the built-in pair's, which it draws. Neither is
@@ -90,7 +91,7 @@ void CWirbelixView::LoadPictures() {
     m_RotorY = kBuiltInRotorY;
     m_Engine.SetSections(kBuiltInSections);
     m_StepStart = kBuiltInStepStart;
-    m_Renderer.m_RotorOverhang = 0;
+    m_Renderer.PicturesLoaded(false);
 }
 
 }  // namespace wirbelix

@@ -49,7 +49,7 @@ TEST_F(ChoosePicturesTest, ConfirmedChoiceIsStoredLoadedAndLaidOutAgain) {
     StoreInt("StarSize", 2);
     CWirbelixView& view = MakeView(800, 600);
     Frame();
-    ASSERT_EQ(view.m_Renderer.m_LayoutValid, 1);
+    ASSERT_EQ(view.m_Renderer.CurrentLayout().layoutValid, 1);
     view.m_ComPort.store(3);
     ws_.pictureAnswer = Answer();
 
@@ -65,10 +65,10 @@ TEST_F(ChoosePicturesTest, ConfirmedChoiceIsStoredLoadedAndLaidOutAgain) {
     EXPECT_EQ(ws_.pictureRequests[0].revolutions, 5.0);
 
     EXPECT_EQ(view.m_CustomPictures, 1);
-    EXPECT_EQ(view.m_Renderer.m_Background.width(), 400u);
-    EXPECT_EQ(view.m_Renderer.m_Rotor.height(), 120u);
-    EXPECT_EQ(view.m_Renderer.m_LayoutValid, 0);
-    EXPECT_EQ(view.m_Renderer.m_DrawnAngle, -1);
+    EXPECT_EQ(view.m_Renderer.Background().width(), 400u);
+    EXPECT_EQ(view.m_Renderer.Rotor().height(), 120u);
+    EXPECT_EQ(view.m_Renderer.CurrentLayout().layoutValid, 0);
+    EXPECT_EQ(view.m_Renderer.CurrentLayout().drawnAngle, -1);
     EXPECT_EQ(view.m_Engine.Sections(), 8);
     EXPECT_EQ(view.m_Engine.TurnCount(), 7.5);
     EXPECT_TRUE(ws_.messages.empty());
@@ -87,7 +87,7 @@ TEST_F(ChoosePicturesTest, ConfirmedChoiceIsStoredLoadedAndLaidOutAgain) {
 
     // The next frame shows the new pair, and so does a view made from the stored settings.
     Frame();
-    EXPECT_EQ(view.m_Renderer.m_LayoutValid, 1);
+    EXPECT_EQ(view.m_Renderer.CurrentLayout().layoutValid, 1);
     view_.reset();
     CWirbelixView& again = MakeView(800, 600);
     EXPECT_EQ(again.m_CustomPictures, 1);
@@ -102,7 +102,7 @@ TEST_F(ChoosePicturesTest, CancelChangesNothing) {
     ws_.pictureAnswer.reset();
     view.OnChoosePictures();
     EXPECT_EQ(ws_.pictureRequests.size(), 1u);
-    EXPECT_EQ(view.m_Renderer.m_LayoutValid, 1);
+    EXPECT_EQ(view.m_Renderer.CurrentLayout().layoutValid, 1);
     EXPECT_FALSE(ReadInt("ImageX").has_value());
     EXPECT_EQ(ReadText("ImagePath"), "");
 }
@@ -218,7 +218,7 @@ TEST_F(ChoosePicturesTest, PivotsAreCheckedAgainstThePicturesAndTheOverhangFollo
     }
     // A 200 x 200 rotor turning about (100, 180) reaches 207 pixels; at x 150 it passes the
     // background's left edge.
-    EXPECT_EQ(view.m_Renderer.m_RotorOverhang, 1);
+    EXPECT_EQ(view.m_Renderer.CurrentLayout().rotorOverhang, 1);
 }
 
 }  // namespace

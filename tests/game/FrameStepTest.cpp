@@ -37,24 +37,24 @@ protected:
 TEST_F(FrameStep, LaysOut800x600WithTheBuiltInPicturesAsDesigned) {
     CWirbelixView& v = MakeView(800, 600);
     Frame();
-    EXPECT_EQ(v.m_Renderer.m_ScaledBackground.width(), 516u);
-    EXPECT_EQ(v.m_Renderer.m_ScaledBackground.height(), 516u);
-    EXPECT_EQ(v.m_Renderer.m_BackgroundX, 142);
-    EXPECT_EQ(v.m_Renderer.m_BackgroundY, 42);
-    EXPECT_EQ(v.m_Renderer.m_ScaleNum, 516);
-    EXPECT_EQ(v.m_Renderer.m_ScaleDen, 1024);
-    EXPECT_EQ(v.m_Renderer.m_ScaledRotor.width(), 59u);
-    EXPECT_EQ(v.m_Renderer.m_ScaledRotor.height(), 226u);
-    EXPECT_EQ(v.m_Renderer.m_RotorPivotX, 29);
-    EXPECT_EQ(v.m_Renderer.m_RotorPivotY, 197);
-    EXPECT_EQ(v.m_Renderer.m_PivotScreenX, 401);
-    EXPECT_EQ(v.m_Renderer.m_PivotScreenY, 300);
+    EXPECT_EQ(v.m_Renderer.ScaledBackground().width(), 516u);
+    EXPECT_EQ(v.m_Renderer.ScaledBackground().height(), 516u);
+    EXPECT_EQ(Drawn().backgroundX, 142);
+    EXPECT_EQ(Drawn().backgroundY, 42);
+    EXPECT_EQ(Drawn().scaleNum, 516);
+    EXPECT_EQ(Drawn().scaleDen, 1024);
+    EXPECT_EQ(v.m_Renderer.ScaledRotor().width(), 59u);
+    EXPECT_EQ(v.m_Renderer.ScaledRotor().height(), 226u);
+    EXPECT_EQ(Drawn().rotorPivotX, 29);
+    EXPECT_EQ(Drawn().rotorPivotY, 197);
+    EXPECT_EQ(Drawn().pivotScreenX, 401);
+    EXPECT_EQ(Drawn().pivotScreenY, 300);
 
     // The first frame draws everything: both columns, both separators, the centre, the rotor.
     for (const Rect& r : {Rect{0, 0, 136, 600}, Rect{664, 0, 800, 600}, Rect{136, 0, 142, 600},
-                          Rect{658, 0, 664, 600}, Rect{142, 0, 658, 600}, v.m_Renderer.m_RotorRect})
+                          Rect{658, 0, 664, 600}, Rect{142, 0, 658, 600}, Drawn().rotorRect})
         EXPECT_TRUE(Invalidated(r)) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
-    EXPECT_FALSE(v.m_Renderer.m_RotorRect.IsEmpty());
+    EXPECT_FALSE(Drawn().rotorRect.IsEmpty());
     for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(At(136 + k, 10), kSeparatorColours[k]);
         EXPECT_EQ(At(658 + k, 590), kSeparatorColours[k]);
@@ -80,7 +80,7 @@ TEST_F(FrameStep, BarsRunFromThePlayersColourToRedAndStarsSitOverThem) {
     EXPECT_EQ(At(799, 599), kBlack);
 
     // The lit star of slot 0 is blended over the bar, centred in its cell.
-    const RasterImage& star = v.m_Renderer.m_StarImage;
+    const RasterImage& star = v.m_Renderer.StarImage();
     const int sx = (136 - static_cast<int>(star.width())) / 2, sy = 600 - 136 + (136 - static_cast<int>(star.height())) / 2;
     const int cx = static_cast<int>(star.width()) / 2, cy = static_cast<int>(star.height()) / 2;
     ASSERT_EQ(star.GetPixel(cx, cy) >> 24, 255u) << "the star's middle is opaque";
@@ -129,7 +129,7 @@ TEST_F(FrameStep, AWindowWithoutRoomForTheCentreDrawsTheBarsAlone) {
             Frame();
         }
         EXPECT_EQ(At(0, 299), 0x00C800u);
-        EXPECT_TRUE(v.m_Renderer.m_RotorRect.IsEmpty());
+        EXPECT_TRUE(Drawn().rotorRect.IsEmpty());
         view_.reset();
     }
 }
@@ -152,17 +152,17 @@ TEST_F(FrameStep, TheOldRotorIsErasedExactlyAsARedrawOfTheWholeBackground) {
 TEST_F(FrameStep, ARotorAngleChangeInvalidatesTheOldAndTheNewRotorOnly) {
     CWirbelixView& v = MakeView(800, 600);
     Settle();
-    const Rect before = v.m_Renderer.m_RotorRect;
+    const Rect before = Drawn().rotorRect;
     v.m_Engine.SetAngle(90);
     ws_.invalidated.clear();
     Frame();
     ASSERT_EQ(ws_.invalidated.size(), 2u);
     EXPECT_TRUE(Invalidated(before));
-    EXPECT_TRUE(Invalidated(v.m_Renderer.m_RotorRect));
+    EXPECT_TRUE(Invalidated(Drawn().rotorRect));
     // The turned rotor's pivot falls on the background's pivot.
-    const RotorCache::Entry& e = v.m_Renderer.m_RotorCache.At(90);
-    EXPECT_EQ(v.m_Renderer.m_RotorRect.left + e.offsetX, v.m_Renderer.m_PivotScreenX);
-    EXPECT_EQ(v.m_Renderer.m_RotorRect.top + e.offsetY, v.m_Renderer.m_PivotScreenY);
+    const RotorCache::Entry& e = v.m_Renderer.Rotors().At(90);
+    EXPECT_EQ(Drawn().rotorRect.left + e.offsetX, Drawn().pivotScreenX);
+    EXPECT_EQ(Drawn().rotorRect.top + e.offsetY, Drawn().pivotScreenY);
 }
 
 TEST_F(FrameStep, CursorModeTwoParksTheCursorOnTheViewsLastPixel) {
@@ -197,16 +197,15 @@ TEST_F(FrameStep, NewPivotsWithPicturesOfTheSameSizeRebuildTheLayout) {
     CWirbelixView& v = MakeView(800, 600);
     Frame();
     ASSERT_EQ(v.m_CustomPictures, 1);
-    EXPECT_EQ(v.m_Renderer.m_PivotScreenX, 200 + v.m_Renderer.m_BackgroundX);
+    EXPECT_EQ(Drawn().pivotScreenX, 200 + Drawn().backgroundX);
     v.m_ImageX = 100;
     v.m_StepStart = 32768;
     v.LoadPictures();
-    v.m_Renderer.m_LayoutValid = 0;
-    v.m_Renderer.m_DrawnAngle = -1;
+    v.m_Renderer.Relayout();
     Frame();
-    EXPECT_EQ(v.m_Renderer.m_PivotScreenX, 100 + v.m_Renderer.m_BackgroundX);
+    EXPECT_EQ(Drawn().pivotScreenX, 100 + Drawn().backgroundX);
     // The rotor copies follow the new offset: a quarter turn lies the 40 x 100 rotor down.
-    EXPECT_EQ(v.m_Renderer.m_RotorCache.At(0).image.width(), 100u);
+    EXPECT_EQ(v.m_Renderer.Rotors().At(0).image.width(), 100u);
 }
 
 TEST_F(FrameStep, TheCentreIsTheScaledBackgroundWithTheTurnedRotorBlendedOverIt) {
@@ -233,14 +232,14 @@ TEST_F(FrameStep, TheCentreIsTheScaledBackgroundWithTheTurnedRotorBlendedOverIt)
         Frame();
 
         RasterImage scaled, expected;
-        ASSERT_TRUE(scaled.Resample(v.m_Renderer.m_Background, int(v.m_Renderer.m_ScaledBackground.width()),
-                                    int(v.m_Renderer.m_ScaledBackground.height()), RESAMPLE_SMOOTH));
+        ASSERT_TRUE(scaled.Resample(v.m_Renderer.Background(), int(v.m_Renderer.ScaledBackground().width()),
+                                    int(v.m_Renderer.ScaledBackground().height()), RESAMPLE_SMOOTH));
         ASSERT_TRUE(expected.Create(32, 800, 600, 0));
         expected.FillRect(0, 0, 800, 600, kBlack);
-        ASSERT_TRUE(expected.Compose(scaled, v.m_Renderer.m_BackgroundX, v.m_Renderer.m_BackgroundY, 0));
-        const RotorCache::Entry& e = v.m_Renderer.m_RotorCache.At(137);
-        ASSERT_TRUE(expected.BlendAt(e.image, v.m_Renderer.m_PivotScreenX - e.offsetX, v.m_Renderer.m_PivotScreenY - e.offsetY));
-        const int x0 = v.m_Renderer.m_ColumnWidth + 6, x1 = 800 - v.m_Renderer.m_ColumnWidth - 6;
+        ASSERT_TRUE(expected.Compose(scaled, Drawn().backgroundX, Drawn().backgroundY, 0));
+        const RotorCache::Entry& e = v.m_Renderer.Rotors().At(137);
+        ASSERT_TRUE(expected.BlendAt(e.image, Drawn().pivotScreenX - e.offsetX, Drawn().pivotScreenY - e.offsetY));
+        const int x0 = Drawn().columnWidth + 6, x1 = 800 - Drawn().columnWidth - 6;
         for (std::uint32_t y = 0; y < 600; ++y) {
             ASSERT_EQ(std::memcmp(Buffer().Row(y) + x0 * 4, expected.Row(y) + x0 * 4, std::size_t(x1 - x0) * 4), 0)
                 << "row " << y;
@@ -258,8 +257,8 @@ TEST_F(FrameStep, APointerPictureWithoutAlphaIsDrawnWhole) {
     Frame();
     ASSERT_EQ(v.m_CustomPictures, 1);
     // Upright (offset 0): the pointer stands above its pivot, over the blue background.
-    EXPECT_EQ(At(v.m_Renderer.m_PivotScreenX, v.m_Renderer.m_PivotScreenY - 40), 0xFF0000u);
-    EXPECT_EQ(At(v.m_Renderer.m_PivotScreenX + 60, v.m_Renderer.m_PivotScreenY - 40), 0x0000FFu);
+    EXPECT_EQ(At(Drawn().pivotScreenX, Drawn().pivotScreenY - 40), 0xFF0000u);
+    EXPECT_EQ(At(Drawn().pivotScreenX + 60, Drawn().pivotScreenY - 40), 0x0000FFu);
 }
 
 // The stars of a column drawn over an empty bar: each group of touching pixels that are not
@@ -320,8 +319,9 @@ TEST_F(FrameStep, EveryLitStarShowsWholeAndStarsThatFitAreDrawnAsEver) {
         v.m_Stars[0] = static_cast<std::uint8_t>(c.stars[0]);
         v.m_Stars[1] = static_cast<std::uint8_t>(c.stars[1]);
         Frame();
-        const int C = v.m_Renderer.m_ColumnWidth, columns = v.m_Renderer.m_StarColumns, S = v.m_Renderer.m_StarCellHeight;
-        const RasterImage& presetStar = c.preset == 0 ? v.m_Renderer.m_StarLarge : v.m_Renderer.m_StarSmall;
+        const FrameRenderer::Layout drawn = Drawn();
+        const int C = drawn.columnWidth, columns = drawn.starColumns, S = drawn.starCellHeight;
+        const RasterImage& presetStar = c.preset == 0 ? v.m_Renderer.StarPicture(0) : v.m_Renderer.StarPicture(2);
         for (int player = 0; player < 2; ++player) {
             SCOPED_TRACE(testing::Message() << "player " << player << ", " << c.stars[player] << " stars");
             const int x0 = player == 0 ? 0 : 1024 - C;

@@ -136,7 +136,7 @@ TEST_F(GameFlow, InvalidPlayersAndStrayReleasesChangeNothing) {
 
 TEST_F(GameFlow, StartFromIdleIsAFullSpinWithHiddenBars) {
     CWirbelixView& v = *view_;
-    v.m_Renderer.m_Height = 500;
+    v.OnSize(800, 500);
     v.m_Engine.SetBarHeight(0, 120);  // a bar still draining from before: hidden at once
     v.OnStart();
     EXPECT_EQ(State(), Spinning1);
@@ -153,7 +153,7 @@ TEST_F(GameFlow, StartFromIdleIsAFullSpinWithHiddenBars) {
 
 TEST_F(GameFlow, StartDuringASpinIsAsStrongAsItsDecelerationAndFreezesTheBars) {
     CWirbelixView& v = *view_;
-    v.m_Renderer.m_Height = 400;
+    v.OnSize(800, 400);
     v.PlayerButtonDown(0, kT0);
     At(kT0 + 600);
     v.StartSpinWithDraw(0, kT0 + 600, false, 0);
@@ -203,7 +203,7 @@ TEST_F(GameFlow, StopHoldsTheRotorWhereItIsAndTheNextSpinStartsThere) {
 
 TEST_F(GameFlow, BarRisesWhileHeldStandsDuringDecelerationAndEmptiesAfter) {
     CWirbelixView& v = *view_;
-    v.m_Renderer.m_Height = 501;
+    v.OnSize(800, 501);
     v.PlayerButtonDown(0, kT0);
     At(kT0 + 400);
     EXPECT_EQ(v.BarValue(0, Now()), 100);  // 400/2000 of 501, truncated
@@ -221,7 +221,7 @@ TEST_F(GameFlow, BarRisesWhileHeldStandsDuringDecelerationAndEmptiesAfter) {
     EXPECT_EQ(v.BarValue(1, Now()), 0);
     EXPECT_EQ(v.BarValue(1, Now() + 1300), 501 / 2);
     // A bar is never taller than the view, even after the window shrank.
-    v.m_Renderer.m_Height = 100;
+    v.OnSize(800, 100);
     EXPECT_EQ(v.BarValue(1, Now() + 5000), 100);
 }
 
@@ -235,7 +235,7 @@ TEST_F(GameFlow, SpinEndsAtTheLaterOfSwingEndAndPlayerOnesEmptyBar) {
         SCOPED_TRACE(c.player * 100 + c.turnCount);
         Restart();
         CWirbelixView& v = *view_;
-        v.m_Renderer.m_Height = 400;
+        v.OnSize(800, 400);
         v.m_Engine.SetTurnCount(c.turnCount);
         v.PlayerButtonDown(c.player, kT0);
         FramesUntil(kT0 + 2000);

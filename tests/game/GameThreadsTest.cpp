@@ -20,7 +20,7 @@ using GameThreads = GameTest;
 // the mixer's own reads are checked as well.
 TEST_F(GameThreads, TwoThreadsPressWhileTheMixerReads) {
     CWirbelixView& v = *view_;
-    v.m_Renderer.m_Height = 300;
+    v.OnSize(800, 300);
     std::atomic<bool> go{false}, stop{false};
     std::atomic<int> pressersDone{0};
     std::atomic<long> badWords{0};

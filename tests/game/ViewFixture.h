@@ -104,7 +104,9 @@ protected:
         return *view_;
     }
 
-    RasterImage& Buffer() { return view_->m_Renderer.m_PictureWindow.backBuffer(); }
+    // The view's layout as its last frames drew it.
+    FrameRenderer::Layout Drawn() const { return view_->m_Renderer.CurrentLayout(); }
+    RasterImage& Buffer() { return view_->m_Renderer.Window().backBuffer(); }
     // The colour at (x, y) of the back buffer, alpha dropped.
     std::uint32_t At(int x, int y) { return Buffer().GetPixel(x, y) & 0xFFFFFF; }
 

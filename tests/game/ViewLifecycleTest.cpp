@@ -80,8 +80,8 @@ TEST_F(ViewLifecycle, CreationStartsTheTimerAndTheThreadsAndDestructionEndsThemI
     EXPECT_TRUE(v.m_RemoteControl.Running());
     EXPECT_TRUE(v.m_MixerThread.Joinable());
     EXPECT_EQ(v.m_AudioRun.load(), 1);
-    EXPECT_FALSE(v.m_Renderer.m_StarImage.empty()) << "the stars are loaded";
-    EXPECT_EQ(v.m_Renderer.m_Background.width(), 1024u) << "the pictures are loaded";
+    EXPECT_FALSE(v.m_Renderer.StarImage().empty()) << "the stars are loaded";
+    EXPECT_EQ(v.m_Renderer.Background().width(), 1024u) << "the pictures are loaded";
 
     v.OnDestroy();
     EXPECT_EQ(ws_.hides, 1) << "the main window is hidden first";
@@ -112,9 +112,9 @@ TEST_F(ViewLifecycle, AResizeToNothingChangesNothing) {
     Frame();
     for (auto [w, h] : {std::pair{0, 480}, std::pair{640, 0}, std::pair{0, 0}}) {
         v.OnSize(w, h);
-        EXPECT_EQ(v.m_Renderer.m_Width, 640);
-        EXPECT_EQ(v.m_Renderer.m_Height, 480);
-        EXPECT_EQ(v.m_Renderer.m_BordersDrawn, 1);
+        EXPECT_EQ(v.m_Renderer.CurrentLayout().width, 640);
+        EXPECT_EQ(v.m_Renderer.CurrentLayout().height, 480);
+        EXPECT_EQ(v.m_Renderer.CurrentLayout().bordersDrawn, 1);
     }
     CWirbelixView idle;
     ws_.invalidated.clear();
@@ -150,7 +150,7 @@ TEST_F(ViewLifecycle, CommandsRunTheirHandlersAndShowTheStarSizeChecks) {
     v.m_Stars[0] = 20;
     v.OnCommand(cmd::kLargeStars);
     EXPECT_EQ(v.m_Stars[0], 20);
-    EXPECT_EQ(v.m_Renderer.m_ColumnWidth, 136);
+    EXPECT_EQ(v.m_Renderer.CurrentLayout().columnWidth, 136);
     v.OnCommand(cmd::kStarsUp0);
     EXPECT_EQ(v.m_Stars[0], 5);
 }
@@ -311,8 +311,8 @@ TEST_F(ViewLifecycle, AnUnreadablePictureIsReportedOnceAndTheBuiltInPairTakesOve
         << ws_.messages[0].text;
     EXPECT_GT(ws_.messages[0].text.size(), broken.size() + 40) << "the reader's reason follows";
     EXPECT_EQ(v.m_CustomPictures, 0);
-    EXPECT_EQ(v.m_Renderer.m_Background.width(), 1024u);
-    EXPECT_EQ(v.m_Renderer.m_Rotor.height(), 450u);
+    EXPECT_EQ(v.m_Renderer.Background().width(), 1024u);
+    EXPECT_EQ(v.m_Renderer.Rotor().height(), 450u);
     EXPECT_EQ(v.m_ImageX, 514);
     EXPECT_EQ(v.m_ImageY, 513);
     EXPECT_EQ(v.m_RotorX, 59);
@@ -321,7 +321,7 @@ TEST_F(ViewLifecycle, AnUnreadablePictureIsReportedOnceAndTheBuiltInPairTakesOve
     EXPECT_EQ(v.m_StepStart, 10922);
     EXPECT_EQ(v.m_ImagePath, broken) << "the user's choice stays for the dialog";
     Frame();  // and the game draws with the built-in pair
-    EXPECT_FALSE(v.m_Renderer.m_RotorRect.IsEmpty());
+    EXPECT_FALSE(v.m_Renderer.CurrentLayout().rotorRect.IsEmpty());
 }
 
 TEST_F(ViewLifecycle, LoadedPicturesGetTheirPivotsCheckedAndTheOverhangWorkedOut) {
@@ -350,7 +350,7 @@ TEST_F(ViewLifecycle, LoadedPicturesGetTheirPivotsCheckedAndTheOverhangWorkedOut
         ASSERT_EQ(v.m_CustomPictures, 1);
         EXPECT_EQ(v.m_ImageX, c.expectImageX);
         EXPECT_EQ(v.m_ImageY, c.expectImageY);
-        EXPECT_EQ(v.m_Renderer.m_RotorOverhang, c.overhang) << c.imageX;
+        EXPECT_EQ(v.m_Renderer.CurrentLayout().rotorOverhang, c.overhang) << c.imageX;
     }
     v.m_RotorPath.clear();  // one path empty: the built-in pair, no message
     v.LoadPictures();
@@ -382,7 +382,7 @@ TEST_F(ViewLifecycle, AHeldF7SpinsTheRotorOntoASectionAndTheGameReturnsToIdle) {
     ASSERT_EQ(g_spinState.load(), Idle) << "the spin never ended";
     const int angle = v.m_Engine.Angle();
     EXPECT_EQ(angle % 60, 0) << "six sections: the rotor rests on a landing angle, not " << angle;
-    EXPECT_EQ(v.m_Renderer.m_DrawnAngle, angle);
+    EXPECT_EQ(v.m_Renderer.CurrentLayout().drawnAngle, angle);
     EXPECT_EQ(g_mixMode.load(), MixSilent);
 }
 

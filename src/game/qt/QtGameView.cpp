@@ -45,7 +45,7 @@ QtGameView::QtGameView(QWidget* parent) : QWidget(parent), view_(std::make_uniqu
     keys_.SetReleasesFinal(EnableDetectableAutoRepeat());
     // The window system reaches this view (its timer, its picture) from the view's creation on.
     if (auto* ws = dynamic_cast<QtWindowSystem*>(CurrentWindowSystem())) ws->SetGameView(this);
-    picture_ = new QtPictureWindow(view_->m_Renderer.m_PictureWindow, 0, this);
+    picture_ = new QtPictureWindow(view_->m_Renderer.Window(), 0, this);
     picture_->setFocusProxy(this);
     picture_->setFocusPolicy(Qt::NoFocus);
     view_->SetPixelRatio(devicePixelRatioF());

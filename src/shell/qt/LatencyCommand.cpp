@@ -76,8 +76,10 @@ public:
     };
     explicit PaintWatcher(CWirbelixView& view) : view_(view) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            frames.push_back({Clock::now(), view_.m_Engine.BarHeight(0), view_.m_Renderer.m_DrawnAngle});
+        if (event->type() == QEvent::Paint) {
+            const int drawnAngle = view_.m_Renderer.CurrentLayout().drawnAngle;
+            frames.push_back({Clock::now(), view_.m_Engine.BarHeight(0), drawnAngle});
+        }
         return QObject::eventFilter(watched, event);
     }
     std::vector<Painted> frames;
@@ -154,7 +156,7 @@ int RunLatencyCommand(int argc, char** argv) {
 
         PaintWatcher watcher(view);
         gameView->pictureWidget()->installEventFilter(&watcher);
-        WaitFor([&] { return view.m_Renderer.m_LayoutValid == 1; }, 5000);
+        WaitFor([&] { return view.m_Renderer.CurrentLayout().layoutValid == 1; }, 5000);
 
         std::vector<double> pressToBar, releaseToRotor, boundaryToTick;
         const int sectionDegrees = 360 / 6;  // the built-in dial
@@ -174,7 +176,7 @@ int RunLatencyCommand(int argc, char** argv) {
                 }
             WaitFor([] { return false; }, 500 + 50 * (round % 5));
 
-            const int angleAtRelease = view.m_Renderer.m_DrawnAngle;
+            const int angleAtRelease = view.m_Renderer.CurrentLayout().drawnAngle;
             {
                 std::lock_guard guard(ticks.lock);
                 ticks.onsets.clear();

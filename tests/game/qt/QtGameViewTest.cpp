@@ -93,11 +93,12 @@ TEST_F(QtGameViewTest, TheFrameOnScreenShowsTheDialTheRotorAndTheSeparators) {
     QApplication::processEvents();
     const QImage shot = frame_->gameView()->grab().toImage();
     const qreal ratio = frame_->gameView()->devicePixelRatioF();
-    ASSERT_EQ(View().m_Renderer.m_Width, qRound(frame_->gameView()->width() * ratio));
+    ASSERT_EQ(View().m_Renderer.CurrentLayout().width, qRound(frame_->gameView()->width() * ratio));
     // The separators' first line and a pixel of the dial under its pivot.
-    const QPoint separator(View().m_Renderer.m_ColumnWidth, 5);
+    const QPoint separator(View().m_Renderer.CurrentLayout().columnWidth, 5);
     EXPECT_EQ(shot.pixel(separator) & 0xFFFFFF, 0xDEDEDEu);
-    const QRgb dial = shot.pixel(View().m_Renderer.m_PivotScreenX, View().m_Renderer.m_PivotScreenY + 40);
+    const FrameRenderer::Layout drawn = View().m_Renderer.CurrentLayout();
+    const QRgb dial = shot.pixel(drawn.pivotScreenX, drawn.pivotScreenY + 40);
     EXPECT_NE(dial & 0xFFFFFF, 0u) << "the dial is drawn";
 }
 
