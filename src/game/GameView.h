@@ -249,8 +249,10 @@ public:
     // m_RemoteStop/m_RemoteDone handshake.
     RemoteControlSource m_RemoteControl{
         RemoteTarget{m_ComPort, m_RemoteTimeOffset, m_RemoteStop, m_RemoteDone, m_Input}};
-    // Gamepads, buzzers and joysticks; the mapping is read at construction.
+    // Gamepads, buzzers and joysticks; the mapping is read at construction. The main frame's
+    // gamepad dialog works on them through Gamepads().
     GamepadInput m_Gamepads{m_Input};
+    GamepadInput& Gamepads() { return m_Gamepads; }
     // Every source, started in this order by OnCreate and stopped in reverse order by the
     // destructor (not by OnDestroy: the sources report until the view object goes).
     const std::vector<InputSource*> m_InputSources{&m_RemoteControl, &m_Gamepads};

@@ -352,7 +352,7 @@ void CMainFrame::OnAbout() { ShowAboutDialog(this); }
 void CMainFrame::OnKeyAssignment() { ShowKeyAssignmentDialog(this); }
 
 void CMainFrame::OnGamepads() {
-    if (view_) ShowGamepadDialog(this, view_->view().m_Gamepads);
+    if (view_) ShowGamepadDialog(this, view_->view().Gamepads());
 }
 
 void CMainFrame::OnToolbar() { toolBar_->setVisible(!toolBar_->isVisible()); }
