@@ -1,5 +1,5 @@
 // The random sequence of the game: one sequence for the whole program giving whole numbers
-// 0..32767, the random part of every spin. It is seeded once when the view is constructed
+// 0..32767, the random part of every spin. It is seeded once when the spin engine is constructed
 // (with the tick count) and then drawn by StartSpin on whichever thread handles the release.
 //
 // The generator is the classic linear congruential one (state x 214013 + 2531011, modulo 2^32;
@@ -17,7 +17,7 @@ namespace wirbelix {
 
 inline constexpr int kSpinRandomMax = 32767;
 
-// Restarts the sequence from seed. Any thread; normally the view's constructor.
+// Restarts the sequence from seed. Any thread; normally the spin engine's constructor.
 void SeedSpinRandom(std::uint32_t seed);
 
 // The next number of the sequence, 0..32767. Any thread.
