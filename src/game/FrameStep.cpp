@@ -4,6 +4,7 @@
 // invalidated.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "game/FrameDrawing.h"
@@ -58,8 +59,27 @@ void CWirbelixView::FrameStep() {
 
     m_Renderer.DrawFrame(m_Engine, m_Stars, PictureNumbers{m_ImageX, m_ImageY, m_RotorX, m_RotorY, m_StepStart},
                          GetTickCount());
+    TellResults();
 
     g_frameBusy.store(0, std::memory_order_relaxed);
+}
+
+void CWirbelixView::TellResults() {
+    if (std::optional<SpinResult> rest = m_Engine.TakeRest()) {
+        rest->section = SectionAt(rest->restAngle, m_StepStart, rest->sections);
+        m_ResultShown = true;
+        m_ShownSpinEnd = m_Engine.Spin().spinEnd;
+        if (m_SpinListener) m_SpinListener->SpinRested(*rest);
+        return;
+    }
+    if (!m_ResultShown) return;
+    // A new charge, or a spin other than the one whose result is shown (a release quicker than
+    // a frame), ends the result's time.
+    const int state = g_spinState.load(std::memory_order_acquire);
+    if (state == Idle) return;
+    if ((state == Spinning1 || state == Spinning2) && m_Engine.Spin().spinEnd == m_ShownSpinEnd) return;
+    m_ResultShown = false;
+    if (m_SpinListener) m_SpinListener->ChargeBegan();
 }
 
 void FrameRenderer::DrawFrame(SpinEngine& engine, const std::uint8_t stars[2], const PictureNumbers& numbers,

@@ -172,6 +172,10 @@ public:
     // The picture settings as the dialog shows them.
     PictureChoice CurrentPictureChoice() const;
 
+    // Who hears of the game's results: the spin's section when the rotor rests, and the next
+    // charge (none: nobody). Told on the window thread, after the frame step.
+    void SetSpinListener(SpinListener* listener) { m_SpinListener = listener; }
+
     // Loads the background and rotor pictures (or the built-in pair) and checks the pivots.
     void LoadPictures();
 
@@ -258,6 +262,13 @@ public:
     const std::vector<InputSource*> m_InputSources{&m_RemoteControl, &m_Gamepads};
 
 private:
+    // After a frame: the result of a spin that came to rest, or the beginning of a new spin
+    // while a result is shown, to the listener.
+    void TellResults();
+
+    SpinListener* m_SpinListener = nullptr;
+    bool m_ResultShown = false;        // the listener was told a result, and no new spin since
+    std::uint32_t m_ShownSpinEnd = 0;  // the end time of that result's spin
     bool m_Created = false;  // OnCreate ran to its end
     double m_PixelRatio = 1.0;
 

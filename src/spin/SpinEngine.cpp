@@ -30,6 +30,13 @@ double SpinEngine::TurnCount() const { return m_TurnCount(LockGameInput()); }
 
 void SpinEngine::SetTurnCount(double turnCount) { m_TurnCount(LockGameInput()) = turnCount; }
 
+std::optional<SpinResult> SpinEngine::TakeRest() {
+    const GameInputLock lock = LockGameInput();
+    std::optional<SpinResult> rest;
+    rest.swap(m_Rest);
+    return rest;
+}
+
 SpinEngine::Record SpinEngine::Spin() const {
     const GameInputLock lock = LockGameInput();
     Record r;
@@ -160,6 +167,19 @@ bool SpinEngine::AdvanceSpin(std::uint32_t now, int player1Bar) {
     const GameInputLock lock = LockGameInput();
     if (!IsSpinning(g_spinState.load(std::memory_order_acquire))) return false;
     const SpinAngle at = MotionLaw(lock, now);
+    if (at.swingEnded && !m_RestNoticed) {
+        m_RestNoticed = true;
+        SpinResult rest;
+        rest.player = g_spinState.load(std::memory_order_relaxed) == Spinning2 ? 1 : 0;
+        rest.fromStart = m_FromStart;
+        rest.sections = m_SpinSections;
+        rest.holdMs = m_HoldMs;
+        rest.strength = m_Strength;
+        rest.turns = m_Turns;
+        rest.restAngle = at.angle;
+        rest.time = now;
+        m_Rest = rest;
+    }
     if (at.swingEnded) {
         g_mixPos.store(0, std::memory_order_relaxed);
         g_mixMode.store(MixSilent, std::memory_order_release);  // the ticks stop

@@ -23,6 +23,9 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+
+#include "spin/SpinResult.h"
 
 namespace wirbelix {
 
@@ -142,6 +145,12 @@ public:
     };
     Record Spin() const;
 
+    // The spin whose rotor came to rest since the last call, once; its section is left for the
+    // caller, who knows the drawn rotor's offset (SectionAt). Nothing after Stop, or when a new
+    // charge abandoned the spin before its swing ended. Window thread, after the frame step's
+    // AdvanceSpin.
+    std::optional<SpinResult> TakeRest();
+
 private:
     void ButtonDownLocked(const GameInputLock&, int player, std::uint32_t time, std::uint32_t now);
     void StartSpinLocked(const GameInputLock&, int player, std::uint32_t time, bool fromStart,
@@ -172,6 +181,11 @@ private:
     int m_StartAngle = 0;            // m_Angle when the spin began
     int m_ReleaseBar = 0;            // spinning player's bar height when the spin began
     std::uint32_t m_LastBell[2] = {0, 0};  // when the bell last rang for each player
+    bool m_FromStart = false;  // the Start command made the current spin
+    int m_HoldMs = 0;          // how long its button was held
+    int m_SpinSections = 6;    // the sections it was made with
+    bool m_RestNoticed = true; // its rest is known (or it has none yet to give)
+    std::optional<SpinResult> m_Rest;  // a rest not yet taken
 
     mutable std::mutex m_InputLock;  // the game input lock (see the top of this file)
 };

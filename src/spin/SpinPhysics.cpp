@@ -43,6 +43,7 @@ void SpinEngine::StartSpinLocked(const GameInputLock& lock, int player, std::uin
     // running ahead of ours) counts as no hold at all: a negative strength would make the
     // travel, the duration and the tick times meaningless.
     std::int32_t held = static_cast<std::int32_t>(time - m_PressStart);
+    m_HoldMs = held > 0 ? held : 0;
     if (held > static_cast<std::int32_t>(kFullChargeMs)) held = kFullChargeMs;
     if (held < 0) held = 0;
     m_PressStart = time;
@@ -90,6 +91,10 @@ void SpinEngine::StartSpinLocked(const GameInputLock& lock, int player, std::uin
 
     m_ReleaseBar = m_BarHeight[player].load(std::memory_order_relaxed);
     m_StartAngle = startAngle;
+    m_FromStart = fromStart;
+    m_SpinSections = sections;
+    m_RestNoticed = false;
+    m_Rest.reset();
     g_spinState.store(state + 2, std::memory_order_release);
 
     const SoundClip& cling =

@@ -1,11 +1,15 @@
 // The view played as the window system drives it: its frame timer ends the second player's spin
-// only once that player's bar is empty, and the four star commands each count one player's stars.
+// only once that player's bar is empty, the four star commands each count one player's stars,
+// and a resting rotor's result is told with the section the drawn rotor points into.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "ViewFixture.h"
 #include "commands/CommandTable.h"
+#include "spin/SpinResult.h"
 
 namespace wirbelix::test {
 namespace {
@@ -46,6 +50,69 @@ TEST_F(ViewPlay, TheSecondPlayersSpinReturnsToIdleOnlyOnceHisBarIsEmpty) {
     ASSERT_EQ(g_spinState.load(), Idle) << "the spin never ended";
     EXPECT_GT(restingWithBar, 0) << "the rotor never rested while the bar stood: the case is not tried";
     EXPECT_EQ(g_mixMode.load(), MixSilent);
+}
+
+struct ResultRecorder final : SpinListener {
+    void SpinRested(const SpinResult& result) override { rested.push_back(result); }
+    void ChargeBegan() override { ++charges; }
+    std::vector<SpinResult> rested;
+    int charges = 0;
+};
+
+TEST_F(ViewPlay, ARestingRotorIsToldOnceWithTheSectionTheDrawnRotorPointsInto) {
+    CWirbelixView& v = MakeView(800, 600);  // the built-in dial: six sections, the die faces
+    ResultRecorder results;
+    v.SetSpinListener(&results);
+    for (int draw : {0, 9000, 20000, 31000}) {
+        SCOPED_TRACE(testing::Message() << "draw " << draw);
+        results.rested.clear();
+        Frame();
+        const std::uint32_t press = clock_.Now();
+        v.PlayerButtonDown(0, press);
+        Advance(1000);
+        Frame();
+        v.StartSpinWithDraw(0, press + 1000, false, draw);
+        for (int i = 0; i < 3000 && g_spinState.load() != Idle; ++i) {
+            Advance(20);
+            Frame();
+        }
+        ASSERT_EQ(g_spinState.load(), Idle);
+        // Frames while idle tell nothing more.
+        Advance(20);
+        Frame();
+        ASSERT_EQ(results.rested.size(), 1u);
+        const SpinResult& r = results.rested[0];
+        EXPECT_EQ(r.player, 0);
+        EXPECT_FALSE(r.fromStart);
+        EXPECT_EQ(r.holdMs, 1000);
+        EXPECT_DOUBLE_EQ(r.strength, 0.5);
+        EXPECT_EQ(r.sections, 6);
+        EXPECT_EQ(r.restAngle, v.m_Engine.Angle());
+        EXPECT_EQ(r.section, SectionAt(r.restAngle, v.m_StepStart, 6));
+
+        // The drawn rotor covers the middle of its section halfway out, and not the middle of
+        // the section across the dial.
+        const FrameRenderer::Layout drawn = Drawn();
+        const RasterImage& background = v.m_Renderer.ScaledBackground();
+        auto coveredAt = [&](int section) {
+            const double cw = (section - 0.5) * (2.0 * M_PI / 6.0);
+            const int x = drawn.pivotScreenX + static_cast<int>(std::lround(90.0 * std::sin(cw)));
+            const int y = drawn.pivotScreenY - static_cast<int>(std::lround(90.0 * std::cos(cw)));
+            const std::uint32_t dial = background.GetPixel(x - drawn.backgroundX, y - drawn.backgroundY) & 0xFFFFFF;
+            return At(x, y) != dial;
+        };
+        EXPECT_TRUE(coveredAt(r.section)) << "section " << r.section;
+        EXPECT_FALSE(coveredAt((r.section + 2) % 6 + 1)) << "section " << r.section;
+    }
+    // The next charge ends the result's time.
+    const int before = results.charges;
+    v.PlayerButtonDown(1, clock_.Now());
+    Advance(20);
+    Frame();
+    EXPECT_EQ(results.charges, before + 1);
+    Frame();
+    EXPECT_EQ(results.charges, before + 1);
+    v.SetSpinListener(nullptr);
 }
 
 TEST_F(ViewPlay, EachStarKeysCommandCountsTheRightPlayersStars) {

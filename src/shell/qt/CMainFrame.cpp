@@ -133,6 +133,7 @@ CMainFrame::CMainFrame(QtWindowSystem& windowSystem, QWidget* parent)
     CreateMenu();
     CreateToolBar();
     CreateStatusBar();
+    view_->view().SetSpinListener(this);
     statusBarWasVisible_ = true;
     toolBarWasVisible_ = true;
     UpdateCommands();
@@ -282,6 +283,10 @@ QString CMainFrame::statusPaneText(int pane) const {
     const QLabel* label = PaneLabel(pane);
     return label ? label->text() : QString();
 }
+
+void CMainFrame::SpinRested(const SpinResult& result) { SetStatusPaneText(0, FromUtf8(ResultText(result))); }
+
+void CMainFrame::ChargeBegan() { SetStatusPaneText(0, QString::fromUtf8(texts::kReady)); }
 
 void CMainFrame::UpdateLockIndicators() {
     // Where the window system does not tell the lock keys' states, the indicators stay greyed.

@@ -29,6 +29,7 @@
 #include <map>
 
 #include "commands/FrameCommands.h"
+#include "spin/SpinResult.h"
 
 class QAction;
 class QLabel;
@@ -42,7 +43,7 @@ class QtWindowSystem;
 // The caption of the main window: the document's title before the application's.
 inline constexpr char kMainCaption[] = "Das Spiel - Wirbelix";
 
-class CMainFrame : public QMainWindow, private FrameCommands {
+class CMainFrame : public QMainWindow, private FrameCommands, private SpinListener {
     Q_OBJECT
 
 public:
@@ -112,6 +113,11 @@ private:
     bool IsFlatToolbar() const override { return flatMode_; }
     bool IsToolbarShown() const override;
     bool IsStatusBarShown() const override;
+
+    // The game's results (SpinListener): the message pane says the last one until the next
+    // charge begins.
+    void SpinRested(const SpinResult& result) override;
+    void ChargeBegan() override;
 
     void ApplyFlatMode();
 

@@ -17,16 +17,19 @@
 #include <optional>
 #include <vector>
 
+#include "audio/SoundWords.h"
 #include "commands/CommandTable.h"
 #include "game/GameView.h"
 #include "game/qt/QtGameView.h"
 #include "game/qt/QtWindowSystem.h"
+#include "platform/TickCount.h"
 #include "remote/qt/GamepadDialog.h"
 #include "settings/RegistryKey.h"
 #include "shell/MainMenu.h"
 #include "shell/SettingsFixture.h"
 #include "shell/WindowPlacement.h"
 #include "shell/qt/CMainFrame.h"
+#include "spin/SpinResult.h"
 
 namespace wirbelix {
 namespace {
@@ -130,6 +133,30 @@ TEST_F(MainFrame, TheStatusBarSaysReadyAndShowsACommandsPrompt) {
     QStatusTipEvent clear{QString()};
     QApplication::sendEvent(frame_.get(), &clear);
     EXPECT_EQ(frame_->statusMessage(), "Bereit");
+}
+
+// The message pane says a spin's result from the moment the rotor rests until a player begins
+// the next charge.
+TEST_F(MainFrame, TheStatusBarSaysTheResultUntilTheNextCharge) {
+    ManualTickClock clock(5000000);
+    ScopedTickClock use(clock);
+    CWirbelixView& v = View();
+    v.PlayerButtonDown(0, clock.Now());
+    clock.Advance(800);
+    v.StartSpin(0, clock.Now(), false);
+    for (int i = 0; i < 3000 && g_spinState.load() != Idle; ++i) {
+        clock.Advance(20);
+        frame_->gameView()->Step();
+    }
+    ASSERT_EQ(g_spinState.load(), Idle);
+    const int section = SectionAt(v.m_Engine.Angle(), v.m_StepStart, v.m_Engine.Sections());
+    EXPECT_EQ(frame_->statusMessage(), QString("Erster Spieler: %1").arg(section));
+
+    v.PlayerButtonDown(1, clock.Now());
+    clock.Advance(20);
+    frame_->gameView()->Step();
+    EXPECT_EQ(frame_->statusMessage(), QString::fromUtf8(texts::kReady));
+    v.OnStopPointer();
 }
 
 TEST_F(MainFrame, ZoomTakesEverythingButTheGameAndGivesItBackAsItWas) {
