@@ -134,6 +134,7 @@ void MixBlock(std::int16_t* block) {
     for (int i = 0; i < produced; ++i) block[i] = static_cast<std::int16_t>(block[i] / 8);
     std::fill(block + produced, block + kMixBlockSamples, std::int16_t{0});
     AddOverlays(block);
+    if (g_soundOff.load(std::memory_order_relaxed) != 0) std::fill(block, block + kMixBlockSamples, std::int16_t{0});
 }
 
 int MixerThread(MixerTarget mixer) {

@@ -55,7 +55,8 @@ void LoadSoundClips();
 // Makes one block of 512 samples from the shared words, as the mixing thread does: reads
 // g_mixMode once, produces the sweep or the ticks (advancing g_mixPos; the end of the sweep
 // returns the mode to 0), divides them by 8, pads with silence and adds the overlays (which it
-// consumes). Called by the mixing thread only (and by tests and benchmarks in its place).
+// consumes). While g_soundOff is set the block is silence, with all of that done as usual.
+// Called by the mixing thread only (and by tests and benchmarks in its place).
 void MixBlock(std::int16_t* block);
 
 // The body of the mixing thread: sets g_mixPos to 0, then while mixer.run is set fills

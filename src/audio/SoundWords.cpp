@@ -6,6 +6,7 @@ namespace wirbelix {
 
 std::atomic<int> g_spinState{Idle};
 std::atomic<int> g_mixMode{MixSilent};
+std::atomic<int> g_soundOff{0};
 std::atomic<std::uint32_t> g_mixPos{0};
 TickSchedule g_tickSchedule;
 SoundClip g_soundClips[kSoundClipCount];
@@ -29,6 +30,7 @@ void AddOverlay(const std::int16_t* samples, std::uint32_t count) {
 
 void ResetSoundWords() {
     ResetPlayingWords();
+    g_soundOff.store(0);
     for (SoundClip& c : g_soundClips) c = SoundClip{};
 }
 

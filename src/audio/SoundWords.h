@@ -27,6 +27,12 @@ extern std::atomic<int> g_spinState;
 
 // ---- Mixer words --------------------------------------------------------------------------
 
+// The game's sound is off: the mixer writes silence but keeps its timing (the sweep, the tick
+// schedule and the overlays run on), so switching it on again mid-spin is in step. Written by
+// the window thread (the view's command and construction); read by the mixer once per block
+// (relaxed: a change takes effect with the next block, and it guards no other memory).
+extern std::atomic<int> g_soundOff;
+
 // What the mixing thread plays: 0 silent, 1 sweep, 2 ticks.
 enum MixMode : int { MixSilent = 0, MixSweep = 1, MixTicks = 2 };
 

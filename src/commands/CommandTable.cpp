@@ -33,6 +33,8 @@ constexpr bool (*kUnlessZoomed)(const Frame&) = [](const Frame& f) { return !f.I
 
 constexpr CommandInfo kCommands[] = {
     // "&Datei"
+    ViewRow(cmd::kNewGame, "&Neues Spiel\tStrg+N", "Beginnt ein neues Spiel: die Sterne beider Spieler auf 0.\nNeues Spiel",
+            vk::kCtrl | 'N', 0, [](View& v) { v.OnNewGame(); }),
     FrameRow(cmd::kExit, T::Frame, "&Beenden",
              "Verläßt die Anwendung; fragt, ob Dokumente gespeichert werden sollen.\nBeenden", vk::kCtrl | 'Q',
              [](Frame& f) { f.OnExit(); }),
@@ -81,6 +83,8 @@ constexpr CommandInfo kCommands[] = {
             [](View& v) { v.SetStarSize(0); }, [](const View& v) { return StarSizeIs(v, 0); }),
     ViewRow(cmd::kTwoRows, "Zwei Reihen", "Größe der Sterne auswählen\nZwei Reihen", 0, 0,
             [](View& v) { v.SetStarSize(3); }, [](const View& v) { return StarSizeIs(v, 3); }),
+    ViewRow(cmd::kSoundOff, "&Ton aus", "Schaltet den Ton des Spiels aus oder wieder ein.\nTon aus", 0, 0,
+            [](View& v) { v.OnSoundOff(); }, [](const View& v) { return v.IsSoundOff() ? 1 : 0; }),
     // "&?"
     FrameRow(cmd::kAbout, T::Application, "Inf&o über Wirbelix...",
              "Zeigt Programm-Informationen, Versionsnummer und Copyright an.\nInfo", 0,

@@ -17,9 +17,12 @@ public:
     virtual void OnChooseComPort() = 0;        // the port of the remote box
     virtual void OnChoosePictures() = 0;       // the picture dialog
     virtual void SetStarSize(int preset) = 0;  // one of the star-size presets 0..3
+    virtual void OnNewGame() = 0;              // both players' stars to 0
+    virtual void OnSoundOff() = 0;             // the game's sound off, or on again
 
     // ---- States the check marks are made of --------------------------------------------------
     virtual int StarSize() const = 0;  // the star-size preset in use
+    virtual bool IsSoundOff() const = 0;
 
 protected:
     ~ViewCommands() = default;

@@ -54,6 +54,8 @@ CWirbelixView::CWirbelixView()
     m_RotorX = stored.rotorX;
     m_RotorY = stored.rotorY;
     m_StepStart = stored.stepStart;
+    m_SoundOff = stored.soundOff != 0;
+    g_soundOff.store(m_SoundOff ? 1 : 0, std::memory_order_relaxed);
     m_Engine.SetSections(stored.stepCount);
     m_Engine.SetTurnCount(stored.turnCount);  // validated at every spin
     m_Gamepads.SetMapping(GamepadMapping::Load());
@@ -80,6 +82,7 @@ ViewSettings CWirbelixView::CurrentSettings() const {
     s.rotorX = m_RotorX;
     s.rotorY = m_RotorY;
     s.stepStart = m_StepStart;
+    s.soundOff = m_SoundOff ? 1 : 0;
     s.stepCount = m_Engine.Sections();
     s.turnCount = m_Engine.TurnCount();
     return s;
@@ -164,6 +167,17 @@ void CWirbelixView::SetStarSize(int preset) {
     ApplyStarSize(preset);
     m_Renderer.RedrawAll();
     m_Renderer.Window().RedrawNow();
+}
+
+void CWirbelixView::OnNewGame() {
+    m_Stars[0] = 0;
+    m_Stars[1] = 0;
+}
+
+void CWirbelixView::OnSoundOff() {
+    m_SoundOff = !m_SoundOff;
+    g_soundOff.store(m_SoundOff ? 1 : 0, std::memory_order_relaxed);
+    CurrentSettings().Store(ViewSettings::Values::kWindow);
 }
 
 void CWirbelixView::SetCursorMode(int mode) {

@@ -152,6 +152,11 @@ public:
     void ApplyStarSize(int preset);
     void SetStarSize(int preset) override;
     int StarSize() const override { return m_StarSize; }
+    // "Neues Spiel": both players' stars to 0 (the game under way goes on).
+    void OnNewGame() override;
+    // "Ton aus": the game's sound off or on again (the mixer keeps its timing); stored.
+    void OnSoundOff() override;
+    bool IsSoundOff() const override { return m_SoundOff; }
     // Device pixels per window pixel of the screen the view is on (1 on ordinary screens).
     // Applies the star size again when it changes.
     void SetPixelRatio(double ratio);
@@ -179,7 +184,7 @@ public:
     // Loads the background and rotor pictures (or the built-in pair) and checks the pivots.
     void LoadPictures();
 
-    // Writes "StarSize" and "ComPort" to the settings (done by the destructor).
+    // Writes "StarSize", "ComPort" and "SoundOff" to the settings (done by the destructor).
     void StoreSettings() const;
     // The settings as the view holds them now (the user's own picture numbers while the
     // built-in pair stands in for them are not among them: see m_UserPictureNumbers).
@@ -200,6 +205,7 @@ public:
     int m_ImageX = 0, m_ImageY = 0; // rotor pivot on the background, background pixels
     int m_RotorX = 0, m_RotorY = 0; // pivot of the rotor picture, rotor pixels
     int m_StepStart = 0;            // rotation offset of the drawn rotor, 1/131072 turn
+    bool m_SoundOff = false;        // the game's sound is off (the mixer's g_soundOff)
 
     // ---- Cursor parking (window thread) ----------------------------------------------------
     int m_CursorMode = 0;

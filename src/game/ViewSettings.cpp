@@ -35,6 +35,7 @@ constexpr SettingRow Real(const char* name, double ViewSettings::*field) {
 const SettingRow kSettings[] = {
     Number("StarSize", &ViewSettings::starSize, true),
     Number("ComPort", &ViewSettings::comPort, true),
+    Number("SoundOff", &ViewSettings::soundOff, true),
     Number("ImageX", &ViewSettings::imageX),
     Number("ImageY", &ViewSettings::imageY),
     Number("RotorX", &ViewSettings::rotorX),

@@ -24,10 +24,11 @@ struct ViewSettings {
     int stepStart = 0;     // "StepStart": rotation offset of the drawn rotor, 1/131072 turn
     int stepCount = 6;     // "StepCount": sections of the circle, 2..12
     double turnCount = 5.0;  // "TurnCount": turns of a full-strength spin, 2..20
+    int soundOff = 0;        // "SoundOff": 1 while the game's sound is off
 
     // Which values a Store writes.
     enum class Values {
-        kWindow,  // the star size and the port
+        kWindow,  // the star size, the port and the sound
         kAll,     // every value
     };
 

@@ -5,12 +5,13 @@ namespace wirbelix {
 
 namespace {
 
-constexpr int kFile[] = {cmd::kExit};
+constexpr int kFile[] = {cmd::kNewGame, 0, cmd::kExit};
 constexpr int kEdit[] = {cmd::kStarsUp0,     cmd::kStarsUp1, cmd::kStarsDown0,     cmd::kStarsDown1, 0,
                          cmd::kStart,        cmd::kStopPointer, 0,                 cmd::kChooseComPort,
                          cmd::kGamepads,     cmd::kChoosePictures};
 constexpr int kView[] = {cmd::kFlatToolbar, cmd::kFixWindow,   cmd::kToolbar,    cmd::kStatusBar, 0,
-                         cmd::kSmallStars,  cmd::kMediumStars, cmd::kLargeStars, cmd::kTwoRows};
+                         cmd::kSmallStars,  cmd::kMediumStars, cmd::kLargeStars, cmd::kTwoRows,   0,
+                         cmd::kSoundOff};
 constexpr int kHelp[] = {cmd::kAbout, cmd::kKeyAssignment};
 
 constexpr MenuPopup kMenu[] = {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "WaitUntil.h"
@@ -256,6 +257,35 @@ TEST_F(SoundMixerTest, OverlaySplitsOverBlocksAtFullLevelOnTopOfTheSweep) {
     }
     EXPECT_EQ(g_overlays[0].remaining.load(), 0u);  // free again
     EXPECT_EQ(Mix(), Block(kMixBlockSamples, 100));
+}
+
+// With the sound off every block is silence, while the sweep, the ticks' counter and the
+// overlays run on exactly as they would be heard: switched on again, the next block is the
+// one that would have come.
+TEST_F(SoundMixerTest, SoundOffGivesSilenceButKeepsTheTiming) {
+    const std::vector<std::int16_t> sweep = Noise(5000, 20000, 9);
+    UseClip(ClipSweep, sweep);
+    const std::vector<std::int16_t> cling = Noise(700, 20000, 5);
+    auto run = [&](bool off) {
+        ResetPlayingWords();
+        AddOverlay(cling.data(), 700);
+        g_mixMode.store(MixSweep);
+        g_soundOff.store(off ? 1 : 0);
+        std::vector<Block> blocks;
+        blocks.push_back(Mix());
+        blocks.push_back(Mix());
+        g_soundOff.store(0);
+        blocks.push_back(Mix());
+        return std::make_tuple(blocks, g_mixPos.load(), g_overlays[0].remaining.load());
+    };
+    const auto [heard, heardPos, heardLeft] = run(false);
+    const auto [silent, silentPos, silentLeft] = run(true);
+    EXPECT_EQ(silent[0], Block(kMixBlockSamples, 0));
+    EXPECT_EQ(silent[1], Block(kMixBlockSamples, 0));
+    EXPECT_NE(heard[0], Block(kMixBlockSamples, 0));
+    EXPECT_EQ(silent[2], heard[2]) << "back on, the sound is where it would have been";
+    EXPECT_EQ(silentPos, heardPos);
+    EXPECT_EQ(silentLeft, heardLeft);
 }
 
 TEST_F(SoundMixerTest, OverlaySumsAreClampedToPlusMinus32767) {

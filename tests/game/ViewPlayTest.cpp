@@ -115,6 +115,28 @@ TEST_F(ViewPlay, ARestingRotorIsToldOnceWithTheSectionTheDrawnRotorPointsInto) {
     v.SetSpinListener(nullptr);
 }
 
+TEST_F(ViewPlay, NewGameClearsTheStarsAndSoundOffIsSwitchedAndKept) {
+    CWirbelixView& v = MakeView(640, 480);
+    v.m_Stars[0] = 3;
+    v.m_Stars[1] = 5;
+    ASSERT_TRUE(v.OnCommand(cmd::kNewGame));
+    EXPECT_EQ(v.m_Stars[0], 0);
+    EXPECT_EQ(v.m_Stars[1], 0);
+
+    EXPECT_EQ(v.CommandChecked(cmd::kSoundOff), 0);
+    ASSERT_TRUE(v.OnCommand(cmd::kSoundOff));
+    EXPECT_EQ(v.CommandChecked(cmd::kSoundOff), 1);
+    EXPECT_EQ(g_soundOff.load(), 1);
+    // Kept: a new view starts with the sound off.
+    view_.reset();
+    g_soundOff.store(0);
+    CWirbelixView& again = MakeView(640, 480);
+    EXPECT_EQ(again.CommandChecked(cmd::kSoundOff), 1);
+    EXPECT_EQ(g_soundOff.load(), 1);
+    ASSERT_TRUE(again.OnCommand(cmd::kSoundOff));
+    EXPECT_EQ(g_soundOff.load(), 0);
+}
+
 TEST_F(ViewPlay, EachStarKeysCommandCountsTheRightPlayersStars) {
     struct Case {
         int key, command, player, change;

@@ -25,6 +25,9 @@ bool SdlWaveDevice::Open(const WaveFormat& format, std::uint32_t blockBytes) {
     // SDL would otherwise take SIGINT and SIGTERM for an event queue nobody reads, and the
     // program's own handling of them (closing the window in order) would never see them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The name the desktop's sound server shows for the stream (its mixer lists and remembers
+    // the game's volume under it); a name the user set in the environment stays.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Wirbelix", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(format.samplesPerSec);

@@ -23,7 +23,7 @@ inline constexpr KeyAssignmentLine kKeyAssignmentKeys[] = {
     {"F5", ": Starten ohne Balken"}, {"F6", ": Zeiger anhalten"},
     {"F7", ": Starten links"},       {"F8", ": Starten rechts"},
     {"F9", ": Zeiger anhalten"},     {"F10", ": Fenster zommen"},
-    {"Strg+Q", ": Programm beenden"},
+    {"Strg+N", ": Neues Spiel"},     {"Strg+Q", ": Programm beenden"},
 };
 // Below the table: the player keys are held, not only pressed.
 inline constexpr char kKeyAssignmentHoldNote[] = "F7 und F8 gedrückt halten: je länger, desto stärker der Schwung";

@@ -77,11 +77,11 @@ TEST_F(MainFrame, TheMenuHasEveryPopupAndItemInOrderWithItsKeys) {
     const QStringList titles = {"&Datei", "&Bearbeiten", "&Ansicht", "&?"};
     ASSERT_EQ(popups.size(), titles.size());
     const QStringList expected[] = {
-        {"&Beenden"},
+        {"&Neues Spiel", "-", "&Beenden"},
         {"Erster Spieler +", "Zweiter Spieler +", "Erster Spieler -", "Zweiter Spieler -", "-", "Starte",
          "Zeiger anhalten", "-", "COM-Port auswählen", "Gamepads und Buzzer...", "Bilder auswählen"},
         {"&Flache Symbolleiste", "Fenster fi&xieren", "&Symbolleiste", "S&tatusleiste", "-", "Kleine Sterne",
-         "Mittlere Sterne", "Große Sterne", "Zwei Reihen"},
+         "Mittlere Sterne", "Große Sterne", "Zwei Reihen", "-", "&Ton aus"},
         {"Inf&o über Wirbelix...", "&Tastenbelegung"},
     };
     for (int p = 0; p < popups.size(); ++p) {
@@ -91,6 +91,7 @@ TEST_F(MainFrame, TheMenuHasEveryPopupAndItemInOrderWithItsKeys) {
         EXPECT_EQ(items, expected[p]);
     }
     EXPECT_EQ(frame_->action(cmd::kStart)->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_EQ(frame_->action(cmd::kNewGame)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
     EXPECT_EQ(frame_->action(cmd::kStopPointer)->shortcuts(),
               (QList<QKeySequence>{QKeySequence(Qt::Key_F6), QKeySequence(Qt::Key_F9)}));
     EXPECT_EQ(frame_->action(cmd::kStarsUp0)->statusTip(), "Die Sterne vom ersten Spieler erhöhen");

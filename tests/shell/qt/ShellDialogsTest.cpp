@@ -127,7 +127,7 @@ TEST(KeyAssignmentDialog, ShowsTheKeysAndTheSwitchAsATableInOrder) {
         "F5", ": Starten ohne Balken", "F6", ": Zeiger anhalten",
         "F7", ": Starten links", "F8", ": Starten rechts",
         "F9", ": Zeiger anhalten", "F10", ": Fenster zommen",
-        "Strg+Q", ": Programm beenden",
+        "Strg+N", ": Neues Spiel", "Strg+Q", ": Programm beenden",
         "F7 und F8 gedrückt halten: je länger, desto stärker der Schwung",
         "Kommandozeilenparameter :",
         "-z", ": Programm gezoomt starten",
