@@ -66,7 +66,6 @@ void CWirbelixView::FrameStep() {
 
 void CWirbelixView::TellResults() {
     if (std::optional<SpinResult> rest = m_Engine.TakeRest()) {
-        rest->section = SectionAt(rest->restAngle, m_StepStart, rest->sections);
         m_ResultShown = true;
         m_ShownSpinEnd = m_Engine.Spin().spinEnd;
         if (m_SpinListener) m_SpinListener->SpinRested(*rest);

@@ -177,6 +177,7 @@ bool SpinEngine::AdvanceSpin(std::uint32_t now, int player1Bar) {
         rest.strength = m_Strength;
         rest.turns = m_Turns;
         rest.restAngle = at.angle;
+        rest.section = SectionAt(at.angle, m_SpinSections);
         rest.time = now;
         m_Rest = rest;
     }

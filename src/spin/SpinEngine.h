@@ -145,10 +145,9 @@ public:
     };
     Record Spin() const;
 
-    // The spin whose rotor came to rest since the last call, once; its section is left for the
-    // caller, who knows the drawn rotor's offset (SectionAt). Nothing after Stop, or when a new
-    // charge abandoned the spin before its swing ended. Window thread, after the frame step's
-    // AdvanceSpin.
+    // The spin whose rotor came to rest since the last call, once, its section included. Nothing
+    // after Stop, or when a new charge abandoned the spin before its swing ended. Window thread,
+    // after the frame step's AdvanceSpin.
     std::optional<SpinResult> TakeRest();
 
 private:

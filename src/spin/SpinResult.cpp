@@ -4,20 +4,14 @@
 
 namespace wirbelix {
 
-namespace {
-
-constexpr std::int64_t kTurn = 131072;  // the rotor's angle unit: 1/131072 turn
-
-}  // namespace
-
-int SectionAt(int angle, int stepStart, int sections) {
+int SectionAt(int angle, int sections) {
     sections = CheckSections(sections);
-    // The turn the rotor is drawn with (the drawing's own arithmetic), counter-clockwise, then
-    // as a clockwise direction from 12 o'clock.
-    std::int64_t ccw = (static_cast<std::int64_t>(angle) * kTurn / 360 + stepStart) % kTurn;
-    if (ccw < 0) ccw += kTurn;
-    const std::int64_t cw = (kTurn - ccw) % kTurn;
-    return static_cast<int>(cw * sections / kTurn) + 1;
+    angle %= 360;
+    if (angle < 0) angle += 360;
+    // The nearest middle, counted counter-clockwise from the start (0 .. sections - 1); the
+    // numbers run the other way, the start itself being the last.
+    const int k = (2 * angle * sections + 360) / 720 % sections;  // round(angle x sections / 360)
+    return (sections - k - 1) % sections + 1;
 }
 
 std::string ResultText(const SpinResult& result) {

@@ -1,9 +1,11 @@
 // SpinResult: what a spin came to once the rotor rests, which section of the dial that is, and
 // how the game says it.
 //
-// The sections are numbered 1 to N clockwise, starting with the section just clockwise of
-// 12 o'clock, the direction in which the rotor picture points when it is not turned. On the
-// built-in dial the number is the die face the section shows.
+// A section is one of the N places the rotor comes to rest at: a spin travels whole sections, so
+// the rotor always rests in a section's middle, the section's boundaries half a section to each
+// side (as the picture dialog's preview draws them). The sections are numbered clockwise: N is
+// the section the rotor points into before any spin (turned by its offset alone), 1 the next
+// one clockwise, and so on. On the built-in dial the number is the die face the section shows.
 //
 // Thread contract: values and pure functions; SpinListener's calls come on the window thread.
 #pragma once
@@ -25,10 +27,10 @@ struct SpinResult {
     std::uint32_t time = 0;   // tick time at which the rotor came to rest
 };
 
-// The section (1..sections) the rotor points into at the resting angle `angle` (whole degrees,
-// as the engine keeps it), with the drawn rotor's offset stepStart (1/131072 turn): the rotor is
-// drawn turned counter-clockwise by both. Sections outside 2..12 count as the game spins them.
-int SectionAt(int angle, int stepStart, int sections);
+// The section (1..sections) of the rotor at `angle` (whole degrees, as the engine keeps it; the
+// rotor is drawn turned counter-clockwise by it): the section whose middle is nearest. Sections
+// outside 2..12 count as the game spins them.
+int SectionAt(int angle, int sections);
 
 // What the game says of a result: "Erster Spieler: 4", "Zweiter Spieler: 2", "Start: 6".
 std::string ResultText(const SpinResult& result);

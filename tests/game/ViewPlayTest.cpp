@@ -88,7 +88,7 @@ TEST_F(ViewPlay, ARestingRotorIsToldOnceWithTheSectionTheDrawnRotorPointsInto) {
         EXPECT_DOUBLE_EQ(r.strength, 0.5);
         EXPECT_EQ(r.sections, 6);
         EXPECT_EQ(r.restAngle, v.m_Engine.Angle());
-        EXPECT_EQ(r.section, SectionAt(r.restAngle, v.m_StepStart, 6));
+        EXPECT_EQ(r.section, SectionAt(r.restAngle, 6));
 
         // The drawn rotor covers the middle of its section halfway out, and not the middle of
         // the section across the dial.

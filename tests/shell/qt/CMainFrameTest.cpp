@@ -150,7 +150,7 @@ TEST_F(MainFrame, TheStatusBarSaysTheResultUntilTheNextCharge) {
         frame_->gameView()->Step();
     }
     ASSERT_EQ(g_spinState.load(), Idle);
-    const int section = SectionAt(v.m_Engine.Angle(), v.m_StepStart, v.m_Engine.Sections());
+    const int section = SectionAt(v.m_Engine.Angle(), v.m_Engine.Sections());
     EXPECT_EQ(frame_->statusMessage(), QString("Erster Spieler: %1").arg(section));
 
     v.PlayerButtonDown(1, clock.Now());
