@@ -83,6 +83,9 @@ constexpr CommandInfo kCommands[] = {
             [](View& v) { v.SetStarSize(0); }, [](const View& v) { return StarSizeIs(v, 0); }),
     ViewRow(cmd::kTwoRows, "Zwei Reihen", "Größe der Sterne auswählen\nZwei Reihen", 0, 0,
             [](View& v) { v.SetStarSize(3); }, [](const View& v) { return StarSizeIs(v, 3); }),
+    ViewRow(cmd::kHighlightResult, "&Ergebnis hervorheben",
+            "Hebt den Abschnitt, auf dem der Zeiger stehen bleibt, kurz hervor.\nErgebnis hervorheben", 0, 0,
+            [](View& v) { v.OnHighlightResult(); }, [](const View& v) { return v.IsHighlightingResults() ? 1 : 0; }),
     ViewRow(cmd::kSoundOff, "&Ton aus", "Schaltet den Ton des Spiels aus oder wieder ein.\nTon aus", 0, 0,
             [](View& v) { v.OnSoundOff(); }, [](const View& v) { return v.IsSoundOff() ? 1 : 0; }),
     // "&?"

@@ -43,6 +43,7 @@ inline constexpr int kChoosePictures = 33048;
 inline constexpr int kTwoRows = 33051;
 inline constexpr int kGamepads = 33052;
 inline constexpr int kSoundOff = 33053;
+inline constexpr int kHighlightResult = 33054;
 inline constexpr int kNewGame = 57600;
 inline constexpr int kSave = 57603;
 inline constexpr int kAbout = 57664;

@@ -19,10 +19,12 @@ public:
     virtual void SetStarSize(int preset) = 0;  // one of the star-size presets 0..3
     virtual void OnNewGame() = 0;              // both players' stars to 0
     virtual void OnSoundOff() = 0;             // the game's sound off, or on again
+    virtual void OnHighlightResult() = 0;      // the resting section lit, or not
 
     // ---- States the check marks are made of --------------------------------------------------
     virtual int StarSize() const = 0;  // the star-size preset in use
     virtual bool IsSoundOff() const = 0;
+    virtual bool IsHighlightingResults() const = 0;
 
 protected:
     ~ViewCommands() = default;

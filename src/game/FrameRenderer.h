@@ -57,6 +57,14 @@ public:
         m_DrawnAngle = -1;
     }
 
+    // ---- The result ----------------------------------------------------------------------------
+    // The section the rotor rests in is lit on the dial (a lighter sector centred on the rotor,
+    // as wide as a section) from the next frame on, until the frame at or after `until` or
+    // EndHighlight. The frames of a spin are never lit: the view ends the light first.
+    void Highlight(int restAngle, int sections, std::uint32_t until);
+    void EndHighlight();
+    bool Highlighted() const { return m_Highlight.on; }
+
     // ---- The picture window ---------------------------------------------------------------
     PictureWindow& Window() { return m_PictureWindow; }
     const PictureWindow& Window() const { return m_PictureWindow; }
@@ -111,6 +119,7 @@ private:
     void DrawBarsAndStars(SpinEngine& engine, int player, int stars, std::uint32_t now);
     void DrawSeparators();
     void LayOut(const PictureNumbers& numbers);
+    void LightSection(const PictureNumbers& numbers);
     void DrawRotor(int angle, bool laidOut);
     void Invalidate(int x, int y, int width, int height);
 
@@ -147,6 +156,12 @@ private:
     // The view's only child window, which shows the back buffer every frame draws into. Its
     // invalidations go to the host it was created with.
     PictureWindow m_PictureWindow;
+
+    struct Lit {
+        bool on = false;
+        int restAngle = 0, sections = 6;
+        std::uint32_t until = 0;
+    } m_Highlight;
 
 };
 

@@ -3,6 +3,7 @@
 // the rotor into the picture window's back buffer; exactly the rectangles that changed are
 // invalidated.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "game/FrameDrawing.h"
 #include "game/GameView.h"
 #include "pictures/PicturePreview.h"
+#include "spin/GameRules.h"
 #include "platform/TickCount.h"
 
 namespace wirbelix {
@@ -57,20 +59,16 @@ void CWirbelixView::FrameStep() {
         }
     }
 
+    EndResultIfANewSpinBegan();  // before the frame: the frames of a spin are never lit
+    const std::uint32_t now = GetTickCount();
     m_Renderer.DrawFrame(m_Engine, m_Stars, PictureNumbers{m_ImageX, m_ImageY, m_RotorX, m_RotorY, m_StepStart},
-                         GetTickCount());
-    TellResults();
+                         now);
+    TellRest(now);
 
     g_frameBusy.store(0, std::memory_order_relaxed);
 }
 
-void CWirbelixView::TellResults() {
-    if (std::optional<SpinResult> rest = m_Engine.TakeRest()) {
-        m_ResultShown = true;
-        m_ShownSpinEnd = m_Engine.Spin().spinEnd;
-        if (m_SpinListener) m_SpinListener->SpinRested(*rest);
-        return;
-    }
+void CWirbelixView::EndResultIfANewSpinBegan() {
     if (!m_ResultShown) return;
     // A new charge, or a spin other than the one whose result is shown (a release quicker than
     // a frame), ends the result's time.
@@ -78,7 +76,17 @@ void CWirbelixView::TellResults() {
     if (state == Idle) return;
     if ((state == Spinning1 || state == Spinning2) && m_Engine.Spin().spinEnd == m_ShownSpinEnd) return;
     m_ResultShown = false;
+    m_Renderer.EndHighlight();
     if (m_SpinListener) m_SpinListener->ChargeBegan();
+}
+
+void CWirbelixView::TellRest(std::uint32_t now) {
+    const std::optional<SpinResult> rest = m_Engine.TakeRest();
+    if (!rest) return;
+    m_ResultShown = true;
+    m_ShownSpinEnd = m_Engine.Spin().spinEnd;
+    if (m_HighlightResult) m_Renderer.Highlight(rest->restAngle, rest->sections, now + kResultLightMs);
+    if (m_SpinListener) m_SpinListener->SpinRested(*rest);
 }
 
 void FrameRenderer::DrawFrame(SpinEngine& engine, const std::uint8_t stars[2], const PictureNumbers& numbers,
@@ -88,6 +96,7 @@ void FrameRenderer::DrawFrame(SpinEngine& engine, const std::uint8_t stars[2], c
 
     engine.AdvanceSpin(now, engine.BarHeight(1));
 
+    if (m_Highlight.on && static_cast<std::int32_t>(now - m_Highlight.until) >= 0) EndHighlight();
     bool laidOut = false;
     if (m_BordersDrawn == 0) DrawSeparators();
     if (m_LayoutValid == 0) {
@@ -95,7 +104,7 @@ void FrameRenderer::DrawFrame(SpinEngine& engine, const std::uint8_t stars[2], c
         laidOut = true;
     }
     const int angle = engine.Angle();
-    if (angle != m_DrawnAngle) DrawRotor(angle, laidOut);
+    if (angle != m_DrawnAngle || laidOut) DrawRotor(angle, laidOut);  // a new layout covered it
 }
 
 void FrameRenderer::DrawBarsAndStars(SpinEngine& engine, int player, int stars, std::uint32_t now) {
@@ -233,7 +242,52 @@ void FrameRenderer::LayOut(const PictureNumbers& numbers) {
     m_PivotScreenX = static_cast<int>(numbers.imageX * num / den) + m_BackgroundX;
     m_PivotScreenY = static_cast<int>(numbers.imageY * num / den) + m_BackgroundY;
     B.Compose(m_ScaledBackground, m_BackgroundX, m_BackgroundY, 0);
+    if (m_Highlight.on) LightSection(numbers);
     Invalidate(X0, 0, Wa, H);
+}
+
+void FrameRenderer::Highlight(int restAngle, int sections, std::uint32_t until) {
+    m_Highlight = Lit{true, restAngle, CheckSections(sections), until};
+    m_LayoutValid = 0;  // the next frame lays the centre out anew, lit, with the rotor on top
+}
+
+void FrameRenderer::EndHighlight() {
+    if (!m_Highlight.on) return;
+    m_Highlight.on = false;
+    m_LayoutValid = 0;
+}
+
+// Lightens the sector of the resting section on the dial: the directions within half a section
+// of the rotor's, out to nearly the background's nearest edge from the pivot.
+void FrameRenderer::LightSection(const PictureNumbers& numbers) {
+    RasterImage& B = m_PictureWindow.backBuffer();
+    const int left = m_BackgroundX, top = m_BackgroundY;
+    const int right = left + static_cast<int>(m_ScaledBackground.width());
+    const int bottom = top + static_cast<int>(m_ScaledBackground.height());
+    const int cx = m_PivotScreenX, cy = m_PivotScreenY;
+    // A dial fills its picture: its rim lies near the edge, which is left as it is.
+    const int radius = std::min({cx - left, right - cx, cy - top, bottom - cy}) * 93 / 100;
+    if (radius <= 0) return;
+    // Directions counter-clockwise from 12 o'clock, in degrees, as the rotor is turned.
+    const double middle = m_Highlight.restAngle + numbers.stepStart * (360.0 / 131072.0);
+    const double half = 180.0 / m_Highlight.sections;
+    constexpr double kDegreesPerRadian = 57.29577951308232;
+    for (int y = std::max(cy - radius, 0); y < std::min(cy + radius, m_Height); ++y) {
+        for (int x = std::max(cx - radius, 0); x < std::min(cx + radius, m_Width); ++x) {
+            const int dx = x - cx, dy = y - cy;
+            if (dx * dx + dy * dy > radius * radius || (dx == 0 && dy == 0)) continue;
+            const double direction = std::atan2(-dx, -dy) * kDegreesPerRadian;
+            const double off = std::remainder(direction - middle, 360.0);
+            if (off <= -half || off > half) continue;
+            const std::uint32_t c = B.GetPixel(x, y);
+            std::uint32_t lit = c & 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const std::uint32_t k = (c >> shift) & 0xFF;
+                lit |= (k + (255 - k) * 2 / 5) << shift;
+            }
+            B.SetPixel(x, y, lit);
+        }
+    }
 }
 
 void FrameRenderer::DrawRotor(int angle, bool laidOut) {

@@ -55,6 +55,7 @@ CWirbelixView::CWirbelixView()
     m_RotorY = stored.rotorY;
     m_StepStart = stored.stepStart;
     m_SoundOff = stored.soundOff != 0;
+    m_HighlightResult = stored.highlightResult != 0;
     g_soundOff.store(m_SoundOff ? 1 : 0, std::memory_order_relaxed);
     m_Engine.SetSections(stored.stepCount);
     m_Engine.SetTurnCount(stored.turnCount);  // validated at every spin
@@ -83,6 +84,7 @@ ViewSettings CWirbelixView::CurrentSettings() const {
     s.rotorY = m_RotorY;
     s.stepStart = m_StepStart;
     s.soundOff = m_SoundOff ? 1 : 0;
+    s.highlightResult = m_HighlightResult ? 1 : 0;
     s.stepCount = m_Engine.Sections();
     s.turnCount = m_Engine.TurnCount();
     return s;
@@ -177,6 +179,12 @@ void CWirbelixView::OnNewGame() {
 void CWirbelixView::OnSoundOff() {
     m_SoundOff = !m_SoundOff;
     g_soundOff.store(m_SoundOff ? 1 : 0, std::memory_order_relaxed);
+    CurrentSettings().Store(ViewSettings::Values::kWindow);
+}
+
+void CWirbelixView::OnHighlightResult() {
+    m_HighlightResult = !m_HighlightResult;
+    if (!m_HighlightResult) m_Renderer.EndHighlight();
     CurrentSettings().Store(ViewSettings::Values::kWindow);
 }
 

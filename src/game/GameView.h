@@ -70,6 +70,9 @@ extern std::atomic<int> g_frameBusy;
 inline constexpr int kKeyF7 = vk::kF7;  // player 0
 inline constexpr int kKeyF8 = vk::kF8;  // player 1
 
+// How long the resting section stays lit, ms.
+inline constexpr std::uint32_t kResultLightMs = 2500;
+
 // The frame timer of the view: its number and period.
 inline constexpr int kFrameTimerId = 14766;
 inline constexpr int kFramePeriodMs = 20;
@@ -157,6 +160,9 @@ public:
     // "Ton aus": the game's sound off or on again (the mixer keeps its timing); stored.
     void OnSoundOff() override;
     bool IsSoundOff() const override { return m_SoundOff; }
+    // "Ergebnis hervorheben": the resting section lit on the dial for a moment; stored.
+    void OnHighlightResult() override;
+    bool IsHighlightingResults() const override { return m_HighlightResult; }
     // Device pixels per window pixel of the screen the view is on (1 on ordinary screens).
     // Applies the star size again when it changes.
     void SetPixelRatio(double ratio);
@@ -184,7 +190,8 @@ public:
     // Loads the background and rotor pictures (or the built-in pair) and checks the pivots.
     void LoadPictures();
 
-    // Writes "StarSize", "ComPort" and "SoundOff" to the settings (done by the destructor).
+    // Writes "StarSize", "ComPort", "SoundOff" and "HighlightResult" to the settings (done by the
+    // destructor).
     void StoreSettings() const;
     // The settings as the view holds them now (the user's own picture numbers while the
     // built-in pair stands in for them are not among them: see m_UserPictureNumbers).
@@ -206,6 +213,7 @@ public:
     int m_RotorX = 0, m_RotorY = 0; // pivot of the rotor picture, rotor pixels
     int m_StepStart = 0;            // rotation offset of the drawn rotor, 1/131072 turn
     bool m_SoundOff = false;        // the game's sound is off (the mixer's g_soundOff)
+    bool m_HighlightResult = true;  // the resting section is lit for a moment
 
     // ---- Cursor parking (window thread) ----------------------------------------------------
     int m_CursorMode = 0;
@@ -268,9 +276,10 @@ public:
     const std::vector<InputSource*> m_InputSources{&m_RemoteControl, &m_Gamepads};
 
 private:
-    // After a frame: the result of a spin that came to rest, or the beginning of a new spin
-    // while a result is shown, to the listener.
-    void TellResults();
+    // Before a frame: a new spin while a result is shown ends the result (its light, and the
+    // listener hears of the charge). After it: a spin that came to rest is lit and told.
+    void EndResultIfANewSpinBegan();
+    void TellRest(std::uint32_t now);
 
     SpinListener* m_SpinListener = nullptr;
     bool m_ResultShown = false;        // the listener was told a result, and no new spin since

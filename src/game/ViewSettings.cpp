@@ -36,6 +36,7 @@ const SettingRow kSettings[] = {
     Number("StarSize", &ViewSettings::starSize, true),
     Number("ComPort", &ViewSettings::comPort, true),
     Number("SoundOff", &ViewSettings::soundOff, true),
+    Number("HighlightResult", &ViewSettings::highlightResult, true),
     Number("ImageX", &ViewSettings::imageX),
     Number("ImageY", &ViewSettings::imageY),
     Number("RotorX", &ViewSettings::rotorX),

@@ -25,10 +25,11 @@ struct ViewSettings {
     int stepCount = 6;     // "StepCount": sections of the circle, 2..12
     double turnCount = 5.0;  // "TurnCount": turns of a full-strength spin, 2..20
     int soundOff = 0;        // "SoundOff": 1 while the game's sound is off
+    int highlightResult = 1; // "HighlightResult": 1 while the resting section is lit
 
     // Which values a Store writes.
     enum class Values {
-        kWindow,  // the star size, the port and the sound
+        kWindow,  // the star size, the port, the sound and the result's light
         kAll,     // every value
     };
 

@@ -115,6 +115,73 @@ TEST_F(ViewPlay, ARestingRotorIsToldOnceWithTheSectionTheDrawnRotorPointsInto) {
     v.SetSpinListener(nullptr);
 }
 
+// The resting section is lit for a moment (a quarter section beside the rotor, well inside the
+// dial, is lighter than the dial), the others are not; the light goes after its time, with a new
+// charge at once, and never while "Ergebnis hervorheben" is off.
+TEST_F(ViewPlay, TheRestingSectionIsLitForAMoment) {
+    CWirbelixView& v = MakeView(800, 600);
+    auto spin = [&] {
+        Frame();
+        v.PlayerButtonDown(0, clock_.Now());
+        Advance(700);
+        Frame();
+        v.StartSpinWithDraw(0, clock_.Now(), false, 4321);
+        for (int i = 0; i < 3000 && !v.SpinAngleAt(clock_.Now()).swingEnded; ++i) {
+            Advance(20);
+            Frame();
+        }
+        Advance(20);
+        Frame();  // the rest is noticed
+        Frame();  // and drawn lit
+    };
+    // Whether the dial is lighter than itself a quarter section from the middle of `section`.
+    auto lit = [&](int section) {
+        const FrameRenderer::Layout d = Drawn();
+        const RasterImage& dial = v.m_Renderer.ScaledBackground();
+        const int radius = std::min({d.pivotScreenX - d.backgroundX, d.pivotScreenY - d.backgroundY,
+                                     d.backgroundX + int(dial.width()) - d.pivotScreenX,
+                                     d.backgroundY + int(dial.height()) - d.pivotScreenY});
+        const double middle = (6 - section) % 6 * 60.0 + v.m_StepStart * (360.0 / 131072.0) + 15.0;
+        const double a = middle * M_PI / 180.0;
+        const int x = d.pivotScreenX - static_cast<int>(std::lround(0.7 * radius * std::sin(a)));
+        const int y = d.pivotScreenY - static_cast<int>(std::lround(0.7 * radius * std::cos(a)));
+        const std::uint32_t plain = dial.GetPixel(x - d.backgroundX, y - d.backgroundY) & 0xFFFFFF;
+        const std::uint32_t shown = At(x, y);
+        if (shown == plain) return false;
+        EXPECT_GE(shown & 0xFF, plain & 0xFF);  // lighter, not some other colour
+        return true;
+    };
+    ResultRecorder results;
+    v.SetSpinListener(&results);
+    spin();
+    ASSERT_EQ(results.rested.size(), 1u);
+    const int section = results.rested[0].section;
+    for (int s = 1; s <= 6; ++s) EXPECT_EQ(lit(s), s == section) << "section " << s << ", resting " << section;
+
+    Advance(kResultLightMs);
+    Frame();
+    for (int s = 1; s <= 6; ++s) EXPECT_FALSE(lit(s)) << "after its time, section " << s;
+
+    // A new charge ends the light before its frame is drawn.
+    results.rested.clear();
+    spin();
+    ASSERT_EQ(results.rested.size(), 1u);
+    ASSERT_TRUE(lit(results.rested[0].section));
+    v.PlayerButtonDown(1, clock_.Now());
+    Advance(20);
+    Frame();
+    for (int s = 1; s <= 6; ++s) EXPECT_FALSE(lit(s)) << "while charging, section " << s;
+    v.OnStopPointer();
+
+    ASSERT_TRUE(v.OnCommand(cmd::kHighlightResult));
+    EXPECT_EQ(v.CommandChecked(cmd::kHighlightResult), 0);
+    results.rested.clear();
+    spin();
+    ASSERT_EQ(results.rested.size(), 1u);
+    for (int s = 1; s <= 6; ++s) EXPECT_FALSE(lit(s)) << "switched off, section " << s;
+    v.SetSpinListener(nullptr);
+}
+
 TEST_F(ViewPlay, NewGameClearsTheStarsAndSoundOffIsSwitchedAndKept) {
     CWirbelixView& v = MakeView(640, 480);
     v.m_Stars[0] = 3;

@@ -81,7 +81,7 @@ TEST_F(MainFrame, TheMenuHasEveryPopupAndItemInOrderWithItsKeys) {
         {"Erster Spieler +", "Zweiter Spieler +", "Erster Spieler -", "Zweiter Spieler -", "-", "Starte",
          "Zeiger anhalten", "-", "COM-Port auswählen", "Gamepads und Buzzer...", "Bilder auswählen"},
         {"&Flache Symbolleiste", "Fenster fi&xieren", "&Symbolleiste", "S&tatusleiste", "-", "Kleine Sterne",
-         "Mittlere Sterne", "Große Sterne", "Zwei Reihen", "-", "&Ton aus"},
+         "Mittlere Sterne", "Große Sterne", "Zwei Reihen", "-", "&Ergebnis hervorheben", "&Ton aus"},
         {"Inf&o über Wirbelix...", "&Tastenbelegung"},
     };
     for (int p = 0; p < popups.size(); ++p) {
