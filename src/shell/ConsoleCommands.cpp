@@ -49,7 +49,8 @@ int PrintUsage(int, char**) {
                 "wirbelix --quit [NAME]           end a running copy (the first started without NAME)\n"
                 "wirbelix --status-text TEXT [--pane N] [NAME]  set a status-bar text\n"
                 "wirbelix --peer-text NAME        print the document path a copy last received\n"
-                "wirbelix --send-path NAME PEER   let NAME send its document path to PEER\n");
+                "wirbelix --send-path NAME PEER   let NAME send its document path to PEER\n"
+                "wirbelix --result [NAME]         print a copy's last result\n");
     return 0;
 }
 

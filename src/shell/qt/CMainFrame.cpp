@@ -5,6 +5,7 @@
 #include <utility>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -284,7 +285,12 @@ QString CMainFrame::statusPaneText(int pane) const {
     return label ? label->text() : QString();
 }
 
-void CMainFrame::SpinRested(const SpinResult& result) { SetStatusPaneText(0, FromUtf8(ResultText(result))); }
+void CMainFrame::SpinRested(const SpinResult& result) {
+    SetStatusPaneText(0, FromUtf8(ResultText(result)));
+    lastResult_ = result;
+    lastResultTime_ = QDateTime::currentMSecsSinceEpoch();
+    Q_EMIT spinRested();
+}
 
 void CMainFrame::ChargeBegan() { SetStatusPaneText(0, QString::fromUtf8(texts::kReady)); }
 

@@ -27,6 +27,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <map>
+#include <optional>
 
 #include "commands/FrameCommands.h"
 #include "spin/SpinResult.h"
@@ -71,6 +72,17 @@ public:
 
     // The status bar's message pane (the idle text "Bereit" or a prompt).
     QString statusMessage() const;
+
+    // The game's last result and when it came (milliseconds since 1970, the wall clock); none
+    // before the first spin has come to rest.
+    const std::optional<SpinResult>& lastResult() const { return lastResult_; }
+    qint64 lastResultTime() const { return lastResultTime_; }
+
+Q_SIGNALS:
+    // A spin came to rest: lastResult() holds its result.
+    void spinRested();
+
+public:
     // Sets the text of a status-bar pane: 0 the message pane (shown until the next prompt
     // ends), 1 to 3 the caps-, num- and scroll-lock indicators. False for another pane.
     bool SetStatusPaneText(int pane, const QString& text);
@@ -122,6 +134,8 @@ private:
     void ApplyFlatMode();
 
     QtWindowSystem& windowSystem_;
+    std::optional<SpinResult> lastResult_;
+    qint64 lastResultTime_ = 0;
     QtGameView* view_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QLabel* ready_ = nullptr;

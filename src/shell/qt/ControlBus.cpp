@@ -95,8 +95,18 @@ ControlBus::ControlBus(CMainFrame& frame, const CWirbelixDoc& document, QDBusCon
     if (!connection_.isConnected()) return;
     if (auto* raw = static_cast<DBusConnection*>(connection_.internalPointer()))
         dbus_connection_set_max_received_size(raw, kMaxUnhandledBytes);
-    if (!connection_.registerObject(QString::fromLatin1(kBusObjectPath), this, QDBusConnection::ExportScriptableSlots))
+    if (!connection_.registerObject(QString::fromLatin1(kBusObjectPath), this,
+                                    QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals))
         return;
+    // Every result, as it comes, to whoever listens on the bus.
+    connect(&frame, &CMainFrame::spinRested, this, [this] {
+        uint player = 0, section = 0, sections = 0, holdMs = 0;
+        bool fromStart = false;
+        double strength = 0.0;
+        qlonglong time = 0;
+        if (LastResult(player, fromStart, section, sections, holdMs, strength, time))
+            Q_EMIT SpinRested(player, fromStart, section, sections, holdMs, strength, time);
+    });
     exported_ = true;
     // The same requests as signals: what "dbus-send" sends unless told to wait for a reply.
     const QString path = QString::fromLatin1(kBusObjectPath), interface = QString::fromLatin1(kBusInterface);
@@ -211,6 +221,24 @@ void ControlBus::OnFrameControlSignal(uint what, const QString& peer) {
 
 void ControlBus::OnCopyDataSignal(uint code, uint byteCount, const QByteArray& data) {
     CopyDataLocal(code, byteCount, data);
+}
+
+bool ControlBus::LastResult(uint& player, bool& fromStart, uint& section, uint& sections, uint& holdMs,
+                            double& strength, qlonglong& time) {
+    player = section = sections = holdMs = 0;
+    fromStart = false;
+    strength = 0.0;
+    time = 0;
+    if (!frame_ || !frame_->lastResult()) return false;
+    const SpinResult& r = *frame_->lastResult();
+    player = static_cast<uint>(r.player);
+    fromStart = r.fromStart;
+    section = static_cast<uint>(r.section);
+    sections = static_cast<uint>(r.sections);
+    holdMs = static_cast<uint>(r.holdMs);
+    strength = r.strength;
+    time = frame_->lastResultTime();
+    return true;
 }
 
 void ControlBus::OnSetStatusTextSignal(int pane, const QByteArray& text) { SetStatusText(pane, text); }

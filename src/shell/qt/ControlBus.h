@@ -21,6 +21,13 @@
 //                                         the text UTF-8, ending at a zero byte or the array's
 //                                         end; result 0. A bad pane or text is answered with the
 //                                         error org.freedesktop.DBus.Error.InvalidArgs.
+//   LastResult() -> (b known, u player, b fromStart, u section, u sections, u holdMs,
+//                    d strength, x time)  the last spin's result (player 0 or 1; the Start
+//                                         command's spins are player 0 with fromStart; time in
+//                                         ms since 1970); known false and zeros before one.
+//
+// The signal SpinRested(u player, b fromStart, u section, u sections, u holdMs, d strength,
+// x time) is sent when a spin comes to rest, with LastResult's values.
 //
 // A signal of this interface with the name and arguments of FrameControl, CopyData or
 // SetStatusText, sent to the object's path (what "dbus-send" sends without --print-reply),
@@ -84,6 +91,12 @@ public Q_SLOTS:
     Q_SCRIPTABLE uint FrameControl(uint what, const QString& peer, QString& text);
     Q_SCRIPTABLE bool CopyData(uint code, uint byteCount, const QByteArray& data);
     Q_SCRIPTABLE uint SetStatusText(int pane, const QByteArray& text);
+    Q_SCRIPTABLE bool LastResult(uint& player, bool& fromStart, uint& section, uint& sections, uint& holdMs,
+                                 double& strength, qlonglong& time);
+
+Q_SIGNALS:
+    Q_SCRIPTABLE void SpinRested(uint player, bool fromStart, uint section, uint sections, uint holdMs,
+                                 double strength, qlonglong time);
 
 private Q_SLOTS:
     // The signal forms of the calls (not exported as methods).

@@ -16,6 +16,7 @@
 #include "shell/FrameMessages.h"
 #include "shell/SessionBusProbe.h"
 #include "shell/qt/ControlBus.h"
+#include "spin/SpinResult.h"
 
 namespace wirbelix {
 
@@ -200,6 +201,28 @@ int SendPath(QDBusConnection& bus, const std::vector<const char*>& args) {
     return kExitDone;
 }
 
+int Result(QDBusConnection& bus, const std::vector<const char*>& args) {
+    if (args.size() > 1) return Usage("--result [NAME]");
+    const std::optional<Copy> copy = FindCopy(RunningCopies(bus), args.empty() ? nullptr : args[0]);
+    if (!copy) return kExitFailed;
+    const QDBusMessage reply = Call(bus, copy->name, "LastResult", {});
+    if (!Answered(reply, 8)) {
+        Fail("Wirbelix " + Describe(*copy) + " antwortet nicht.");
+        return kExitFailed;
+    }
+    const QVariantList a = reply.arguments();
+    if (!a.at(0).toBool()) {
+        Fail("Wirbelix " + Describe(*copy) + " hat noch kein Ergebnis.");
+        return kExitFailed;
+    }
+    SpinResult r;
+    r.player = static_cast<int>(a.at(1).toUInt());
+    r.fromStart = a.at(2).toBool();
+    r.section = static_cast<int>(a.at(3).toUInt());
+    std::printf("%s\n", ResultText(r).c_str());
+    return kExitDone;
+}
+
 struct ClientCommand {
     const char* option;
     int (*run)(QDBusConnection& bus, const std::vector<const char*>& args);
@@ -207,6 +230,7 @@ struct ClientCommand {
 
 const ClientCommand kClientCommands[] = {
     {"--list", List}, {"--quit", Quit}, {"--status-text", StatusText}, {"--peer-text", PeerText}, {"--send-path", SendPath},
+    {"--result", Result},
 };
 
 }  // namespace

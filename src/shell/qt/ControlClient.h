@@ -6,6 +6,7 @@
 //   wirbelix --status-text TEXT [--pane N] [NAME]    sets a status-bar pane's text (pane 0 default)
 //   wirbelix --peer-text NAME                        prints the peer text NAME last received
 //   wirbelix --send-path NAME PEER                   NAME sends its document path to PEER
+//   wirbelix --result [NAME]                         prints the last result ("Erster Spieler: 4")
 //
 // NAME is a copy's bus name or its process id; without NAME the copy that joined the bus first
 // is meant. Exit status: 0 done; 1 no copy runs, the name is unknown or the copy did not do

@@ -2,6 +2,8 @@
 // "disk" driver, which writes every buffer it is given to a file at the playback rate.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -63,7 +65,9 @@ class SdlDiskTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetSoundWords();
-        path_ = testing::TempDir() + "wirbelix_disk_" +
+        // The process id keeps two test runs at the same time (two build trees) off each
+        // other's file.
+        path_ = testing::TempDir() + "wirbelix_disk_" + std::to_string(getpid()) + "_" +
                 testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw";
         std::remove(path_.c_str());
         // SDL reads both when its audio subsystem starts, which is at every open.

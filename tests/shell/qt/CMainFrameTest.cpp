@@ -29,6 +29,7 @@
 #include "shell/SettingsFixture.h"
 #include "shell/WindowPlacement.h"
 #include "shell/qt/CMainFrame.h"
+#include "shell/qt/PlayedSpin.h"
 #include "spin/SpinResult.h"
 
 namespace wirbelix {
@@ -142,14 +143,7 @@ TEST_F(MainFrame, TheStatusBarSaysTheResultUntilTheNextCharge) {
     ManualTickClock clock(5000000);
     ScopedTickClock use(clock);
     CWirbelixView& v = View();
-    v.PlayerButtonDown(0, clock.Now());
-    clock.Advance(800);
-    v.StartSpin(0, clock.Now(), false);
-    for (int i = 0; i < 3000 && g_spinState.load() != Idle; ++i) {
-        clock.Advance(20);
-        frame_->gameView()->Step();
-    }
-    ASSERT_EQ(g_spinState.load(), Idle);
+    ASSERT_TRUE(test::PlayOneSpin(*frame_->gameView(), clock, 800));
     const int section = SectionAt(v.m_Engine.Angle(), v.m_Engine.Sections());
     EXPECT_EQ(frame_->statusMessage(), QString("Erster Spieler: %1").arg(section));
 

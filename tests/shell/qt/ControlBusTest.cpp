@@ -17,13 +17,19 @@
 #include <cstring>
 #include <functional>
 
+#include "audio/SoundWords.h"
+#include "game/GameView.h"
+#include "game/qt/QtGameView.h"
 #include "game/qt/QtWindowSystem.h"
+#include "platform/TickCount.h"
 #include "shell/FrameMessages.h"
 #include "shell/SettingsFixture.h"
 #include "shell/WirbelixDoc.h"
 #include "shell/qt/CMainFrame.h"
 #include "shell/qt/ControlBus.h"
+#include "shell/qt/PlayedSpin.h"
 #include "shell/qt/PrivateSessionBus.h"
+#include "spin/SpinResult.h"
 
 namespace wirbelix {
 namespace {
@@ -163,7 +169,7 @@ TEST_F(ControlBusFixture, TheInterfaceFileDescribesWhatTheObjectExports) {
     QDBusPendingCall pending = client.asyncCall(call, 20000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 30000));
     const QStringList exported = InterfaceMethods(pending.reply().arguments().value(0).toString());
-    EXPECT_EQ(described.size(), 4);
+    EXPECT_EQ(described.size(), 5);
     EXPECT_EQ(exported, described);
 }
 
@@ -315,6 +321,62 @@ int RunTool(const QString& program, const QStringList& args) {
     tool.start(program, args);
     if (!tool.waitForFinished(30000)) return -1;
     return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
+// The last result is there to ask for once a spin has come to rest, and each rest is sent as a
+// signal, which a real listener on the bus (dbus-monitor) receives.
+TEST_F(ControlBusFixture, TellsTheLastResultAndSignalsEachRest) {
+    const QDBusMessage none = Call("LastResult", {});
+    ASSERT_EQ(none.type(), QDBusMessage::ReplyMessage) << none.errorMessage().toStdString();
+    ASSERT_EQ(none.arguments().size(), 8);
+    EXPECT_FALSE(none.arguments().value(0).toBool()) << "no result before the first rest";
+
+    QProcess monitor;
+    monitor.start("dbus-monitor", {"--address", QString::fromStdString(test::PrivateSessionBus::Address()),
+                                   "type='signal',interface='" + QString(kBusInterface) + "',member='SpinRested'"});
+    ASSERT_TRUE(monitor.waitForStarted());
+    QByteArray heard;
+    // dbus-monitor says it is listening (its own NameAcquired) once its rule is in place.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        heard += monitor.readAllStandardOutput();
+        return heard.contains("NameAcquired");
+    }, 20000));
+
+    ManualTickClock clock(7000000);
+    ScopedTickClock use(clock);
+    ASSERT_TRUE(test::PlayOneSpin(*frame_->gameView(), clock, 800));
+    const uint section = static_cast<uint>(SectionAt(frame_->gameView()->view().m_Engine.Angle(), 6));
+
+    const QDBusMessage last = Call("LastResult", {});
+    ASSERT_EQ(last.arguments().size(), 8);
+    EXPECT_TRUE(last.arguments().value(0).toBool());
+    EXPECT_EQ(last.arguments().value(1).toUInt(), 0u);
+    EXPECT_FALSE(last.arguments().value(2).toBool());
+    EXPECT_EQ(last.arguments().value(3).toUInt(), section);
+    EXPECT_EQ(last.arguments().value(4).toUInt(), 6u);
+    EXPECT_EQ(last.arguments().value(5).toUInt(), 800u);
+    EXPECT_DOUBLE_EQ(last.arguments().value(6).toDouble(), 0.4);
+    EXPECT_GT(last.arguments().value(7).toLongLong(), 1700000000000LL) << "ms since 1970";
+
+    // The program's own client says it as the status bar does (this process answers meanwhile).
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(test::PrivateSessionBus::Address()));
+    client.setProcessEnvironment(env);
+    client.start(WIRBELIX_BINARY_DIR "/wirbelix", {"--result", bus_->busName()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(client.readAllStandardOutput()), QString("Erster Spieler: %1\n").arg(section));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        heard += monitor.readAllStandardOutput();
+        return heard.contains("member=SpinRested");
+    }, 20000)) << heard.toStdString();
+    const QByteArray signal = heard.mid(heard.indexOf("member=SpinRested"));
+    EXPECT_TRUE(signal.contains("uint32 " + QByteArray::number(section))) << signal.toStdString();
+    EXPECT_TRUE(signal.contains("double 0.4")) << signal.toStdString();
+    monitor.kill();
+    monitor.waitForFinished();
 }
 
 TEST_F(ControlBusFixture, SignalsAndCallsWithoutAReplyActAsCalls) {

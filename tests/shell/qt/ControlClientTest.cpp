@@ -120,6 +120,11 @@ TEST(ControlClient, FindsTellsAndEndsTwoRunningCopies) {
     EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
     EXPECT_EQ(list.out, QString("%1 %2\n%3 %4\n").arg(first.busName()).arg(first.pid()).arg(second.busName()).arg(second.pid()));
 
+    // No spin has come to rest yet.
+    const ClientResult noResult = Client({"--result", first.busName()});
+    EXPECT_EQ(noResult.exitCode, 1);
+    EXPECT_TRUE(noResult.err.contains("hat noch kein Ergebnis")) << noResult.err.toStdString();
+
     // A status text, by process id.
     const ClientResult status = Client({"--status-text", "Runde 2", "--pane", "0", QString::number(second.pid())});
     EXPECT_EQ(status.exitCode, 0) << status.err.toStdString();
