@@ -42,6 +42,8 @@ std::optional<std::uint32_t> WindowSystemStamp(const QKeyEvent* event) {
 QtGameView::QtGameView(QWidget* parent) : QWidget(parent), view_(std::make_unique<CWirbelixView>()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QString::fromUtf8(kGameViewAccessibleName));
+    setAccessibleDescription(QString::fromUtf8(kGameViewAccessibleDescription));
     keys_.SetReleasesFinal(EnableDetectableAutoRepeat());
     // The window system reaches this view (its timer, its picture) from the view's creation on.
     if (auto* ws = dynamic_cast<QtWindowSystem*>(CurrentWindowSystem())) ws->SetGameView(this);

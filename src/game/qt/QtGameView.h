@@ -32,6 +32,15 @@ namespace wirbelix {
 class CWirbelixView;
 class QtPictureWindow;
 
+// What a screen reader says of the game view: its name (followed by the last result while one is
+// shown, so that the result is announced as the name changes) and how to play.
+inline constexpr char kGameViewAccessibleName[] = "Wirbelix";
+inline constexpr char kGameViewAccessibleDescription[] =
+    "Würfelspiel für zwei: F7 (erster Spieler) oder F8 (zweiter Spieler) gedrückt halten und "
+    "loslassen, je länger, desto stärker der Schwung. Der Abschnitt, auf dem der Zeiger stehen "
+    "bleibt, ist das Ergebnis. F5 startet ohne Balken, F6 hält den Zeiger an, F1 bis F4 zählen "
+    "die Sterne.";
+
 class QtGameView : public QWidget {
     Q_OBJECT
 

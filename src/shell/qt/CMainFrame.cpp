@@ -287,12 +287,18 @@ QString CMainFrame::statusPaneText(int pane) const {
 
 void CMainFrame::SpinRested(const SpinResult& result) {
     SetStatusPaneText(0, FromUtf8(ResultText(result)));
+    // The game view's accessible name changes with it, which a screen reader announces.
+    if (view_)
+        view_->setAccessibleName(QString::fromUtf8(kGameViewAccessibleName) + ", " + FromUtf8(ResultText(result)));
     lastResult_ = result;
     lastResultTime_ = QDateTime::currentMSecsSinceEpoch();
     Q_EMIT spinRested();
 }
 
-void CMainFrame::ChargeBegan() { SetStatusPaneText(0, QString::fromUtf8(texts::kReady)); }
+void CMainFrame::ChargeBegan() {
+    SetStatusPaneText(0, QString::fromUtf8(texts::kReady));
+    if (view_) view_->setAccessibleName(QString::fromUtf8(kGameViewAccessibleName));
+}
 
 void CMainFrame::UpdateLockIndicators() {
     // Where the window system does not tell the lock keys' states, the indicators stay greyed.

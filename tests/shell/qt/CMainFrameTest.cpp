@@ -2,6 +2,7 @@
 // without the bars, zoom in and out, fixing the window, the flat toolbar and its settings.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
@@ -138,19 +139,27 @@ TEST_F(MainFrame, TheStatusBarSaysReadyAndShowsACommandsPrompt) {
 }
 
 // The message pane says a spin's result from the moment the rotor rests until a player begins
-// the next charge.
+// the next charge, and the game view's accessible name says it with it (the change of the
+// focused view's name is what a screen reader announces); its description says how to play.
 TEST_F(MainFrame, TheStatusBarSaysTheResultUntilTheNextCharge) {
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(frame_->gameView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->text(QAccessible::Name), "Wirbelix");
+    EXPECT_TRUE(view->text(QAccessible::Description).contains("F7 (erster Spieler)"))
+        << view->text(QAccessible::Description).toStdString();
     ManualTickClock clock(5000000);
     ScopedTickClock use(clock);
     CWirbelixView& v = View();
     ASSERT_TRUE(test::PlayOneSpin(*frame_->gameView(), clock, 800));
     const int section = SectionAt(v.m_Engine.Angle(), v.m_Engine.Sections());
     EXPECT_EQ(frame_->statusMessage(), QString("Erster Spieler: %1").arg(section));
+    EXPECT_EQ(view->text(QAccessible::Name), QString("Wirbelix, Erster Spieler: %1").arg(section));
 
     v.PlayerButtonDown(1, clock.Now());
     clock.Advance(20);
     frame_->gameView()->Step();
     EXPECT_EQ(frame_->statusMessage(), QString::fromUtf8(texts::kReady));
+    EXPECT_EQ(view->text(QAccessible::Name), "Wirbelix");
     v.OnStopPointer();
 }
 
