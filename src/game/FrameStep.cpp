@@ -268,17 +268,35 @@ void FrameRenderer::LightSection(const PictureNumbers& numbers) {
     // A dial fills its picture: its rim lies near the edge, which is left as it is.
     const int radius = std::min({cx - left, right - cx, cy - top, bottom - cy}) * 93 / 100;
     if (radius <= 0) return;
-    // Directions counter-clockwise from 12 o'clock, in degrees, as the rotor is turned.
-    const double middle = m_Highlight.restAngle + numbers.stepStart * (360.0 / 131072.0);
-    const double half = 180.0 / m_Highlight.sections;
-    constexpr double kDegreesPerRadian = 57.29577951308232;
-    for (int y = std::max(cy - radius, 0); y < std::min(cy + radius, m_Height); ++y) {
-        for (int x = std::max(cx - radius, 0); x < std::min(cx + radius, m_Width); ++x) {
+    // The middle direction (counter-clockwise from 12 o'clock, as the rotor is turned) as a
+    // screen vector; a point lies in the sector when its angle to it is at most half a section:
+    // dot >= |v| cos(half), tested squared.
+    constexpr double kRadiansPerDegree = 0.017453292519943295;
+    const double middle = (m_Highlight.restAngle + numbers.stepStart * (360.0 / 131072.0)) * kRadiansPerDegree;
+    const double half = 3.141592653589793 / m_Highlight.sections;
+    const double mx = -std::sin(middle), my = -std::cos(middle);
+    const double cosHalf = std::cos(half), cos2 = cosHalf * cosHalf;
+    // Only the sector's bounding box is visited: the pivot, its two edges' ends and the ends of
+    // the axes that lie inside it.
+    int x0 = cx, x1 = cx, y0 = cy, y1 = cy;
+    auto include = [&](double a) {
+        const int px = cx + static_cast<int>(std::lround(-std::sin(a) * radius));
+        const int py = cy + static_cast<int>(std::lround(-std::cos(a) * radius));
+        x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
+    };
+    include(middle - half);
+    include(middle + half);
+    for (int k = 0; k < 4; ++k) {
+        const double axis = k * (3.141592653589793 / 2);
+        if (std::cos(axis - middle) >= cosHalf) include(axis);
+    }
+    for (int y = std::max(y0, 0); y <= std::min(y1, m_Height - 1); ++y) {
+        for (int x = std::max(x0, 0); x <= std::min(x1, m_Width - 1); ++x) {
             const int dx = x - cx, dy = y - cy;
-            if (dx * dx + dy * dy > radius * radius || (dx == 0 && dy == 0)) continue;
-            const double direction = std::atan2(-dx, -dy) * kDegreesPerRadian;
-            const double off = std::remainder(direction - middle, 360.0);
-            if (off <= -half || off > half) continue;
+            const int r2 = dx * dx + dy * dy;
+            if (r2 > radius * radius || r2 == 0) continue;
+            const double dot = dx * mx + dy * my;
+            if (dot < 0.0 || dot * dot < r2 * cos2) continue;
             const std::uint32_t c = B.GetPixel(x, y);
             std::uint32_t lit = c & 0xFF000000u;
             for (int shift = 0; shift < 24; shift += 8) {

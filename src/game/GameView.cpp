@@ -4,9 +4,7 @@
 #include "game/GameView.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "audio/SoundMixer.h"
 #include "commands/CommandTable.h"
@@ -17,7 +15,6 @@
 #include "remote/SerialDeviceName.h"
 #include "settings/RegistryKey.h"
 #include "spin/GameRules.h"
-#include "spin/SpinRandom.h"
 
 namespace wirbelix {
 

@@ -286,10 +286,10 @@ QString CMainFrame::statusPaneText(int pane) const {
 }
 
 void CMainFrame::SpinRested(const SpinResult& result) {
-    SetStatusPaneText(0, FromUtf8(ResultText(result)));
+    const QString text = FromUtf8(ResultText(result));
+    SetStatusPaneText(0, text);
     // The game view's accessible name changes with it, which a screen reader announces.
-    if (view_)
-        view_->setAccessibleName(QString::fromUtf8(kGameViewAccessibleName) + ", " + FromUtf8(ResultText(result)));
+    if (view_) view_->setAccessibleName(QString::fromUtf8(kGameViewAccessibleName) + ", " + text);
     lastResult_ = result;
     lastResultTime_ = QDateTime::currentMSecsSinceEpoch();
     Q_EMIT spinRested();
