@@ -77,7 +77,7 @@ void CWirbelixView::EndResultIfANewSpinBegan() {
     if ((state == Spinning1 || state == Spinning2) && m_Engine.Spin().spinEnd == m_ShownSpinEnd) return;
     m_ResultShown = false;
     m_Renderer.EndHighlight();
-    if (m_SpinListener) m_SpinListener->ChargeBegan();
+    for (SpinListener* listener : m_SpinListeners) listener->ChargeBegan();
 }
 
 void CWirbelixView::TellRest(std::uint32_t now) {
@@ -86,7 +86,7 @@ void CWirbelixView::TellRest(std::uint32_t now) {
     m_ResultShown = true;
     m_ShownSpinEnd = m_Engine.Spin().spinEnd;
     if (m_HighlightResult) m_Renderer.Highlight(rest->restAngle, rest->sections, now + kResultLightMs);
-    if (m_SpinListener) m_SpinListener->SpinRested(*rest);
+    for (SpinListener* listener : m_SpinListeners) listener->SpinRested(*rest);
 }
 
 void FrameRenderer::DrawFrame(SpinEngine& engine, const std::uint8_t stars[2], const PictureNumbers& numbers,

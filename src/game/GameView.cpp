@@ -171,6 +171,16 @@ void CWirbelixView::SetStarSize(int preset) {
 void CWirbelixView::OnNewGame() {
     m_Stars[0] = 0;
     m_Stars[1] = 0;
+    for (SpinListener* listener : m_SpinListeners) listener->NewGameBegan();
+}
+
+void CWirbelixView::AddSpinListener(SpinListener* listener) {
+    if (listener && std::find(m_SpinListeners.begin(), m_SpinListeners.end(), listener) == m_SpinListeners.end())
+        m_SpinListeners.push_back(listener);
+}
+
+void CWirbelixView::RemoveSpinListener(SpinListener* listener) {
+    std::erase(m_SpinListeners, listener);
 }
 
 void CWirbelixView::OnSoundOff() {

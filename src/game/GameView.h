@@ -183,9 +183,11 @@ public:
     // The picture settings as the dialog shows them.
     PictureChoice CurrentPictureChoice() const;
 
-    // Who hears of the game's results: the spin's section when the rotor rests, and the next
-    // charge (none: nobody). Told on the window thread, after the frame step.
-    void SetSpinListener(SpinListener* listener) { m_SpinListener = listener; }
+    // Who hears of the game's results: the spin's section when the rotor rests, the next charge
+    // and a new game. Told on the window thread, after the frame step, in the order added. A
+    // listener is removed before it goes.
+    void AddSpinListener(SpinListener* listener);
+    void RemoveSpinListener(SpinListener* listener);
 
     // Loads the background and rotor pictures (or the built-in pair) and checks the pivots.
     void LoadPictures();
@@ -281,7 +283,7 @@ private:
     void EndResultIfANewSpinBegan();
     void TellRest(std::uint32_t now);
 
-    SpinListener* m_SpinListener = nullptr;
+    std::vector<SpinListener*> m_SpinListeners;
     bool m_ResultShown = false;        // the listener was told a result, and no new spin since
     std::uint32_t m_ShownSpinEnd = 0;  // the end time of that result's spin
     bool m_Created = false;  // OnCreate ran to its end

@@ -809,6 +809,16 @@ Listing ForEachValue(const std::function<void(const ValueView&)>& visit) {
     return listing;
 }
 
+int WithDatabase(bool write, const std::function<int(sqlite3* db)>& work) {
+    std::lock_guard lock(g_mutex);
+    if (int err = g_connection.Ensure(/*mayCreate=*/write)) return err;
+    if (write && g_connection.readOnly()) return kErrorAccessDenied;
+    const int rc = work(g_connection.db());
+    if (rc != SQLITE_OK && rc != SQLITE_DONE) return ErrorFor(rc);
+    g_connection.NoteResult(rc);
+    return kErrorSuccess;
+}
+
 std::vector<std::string> TakeWarnings() {
     std::lock_guard lock(g_mutex);
     return g_warnings.Take();

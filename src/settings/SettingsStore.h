@@ -36,6 +36,8 @@
 #include <string_view>
 #include <vector>
 
+struct sqlite3;
+
 namespace wirbelix {
 
 // Key handles. The predefined roots have the platform's fixed values; every other handle is a
@@ -120,6 +122,14 @@ struct ValueView {
     bool keyOnly;  // a key without values: name, type and bytes are empty
 };
 Listing ForEachValue(const std::function<void(const ValueView&)>& visit);
+
+// Runs work on the store's database under the store's lock, for a table that another part of
+// the program keeps in the same file and so with the same safety (write-ahead log, full
+// synchronisation, damaged files kept aside). With write, the file is made when missing and a
+// store that can only be read refuses (kErrorAccessDenied); without, a missing file gives
+// kErrorFileNotFound and nothing is made. work returns an SQLite result code: SQLITE_OK or
+// SQLITE_DONE succeed, anything else maps to the store's error codes.
+int WithDatabase(bool write, const std::function<int(sqlite3* db)>& work);
 
 // The German warnings about the store that opening it produced since the last call (a damaged
 // file kept aside, a store that can only be read, one that cannot be used), each once.

@@ -14,9 +14,12 @@ int SectionAt(int angle, int sections) {
     return (sections - k - 1) % sections + 1;
 }
 
+const char* SpinnerName(int player, bool fromStart) {
+    return fromStart ? "Start" : player == 1 ? "Zweiter Spieler" : "Erster Spieler";
+}
+
 std::string ResultText(const SpinResult& result) {
-    const char* who = result.fromStart ? "Start" : result.player == 1 ? "Zweiter Spieler" : "Erster Spieler";
-    return std::string(who) + ": " + std::to_string(result.section);
+    return std::string(SpinnerName(result.player, result.fromStart)) + ": " + std::to_string(result.section);
 }
 
 }  // namespace wirbelix

@@ -32,6 +32,9 @@ struct SpinResult {
 // outside 2..12 count as the game spins them.
 int SectionAt(int angle, int sections);
 
+// Who made a spin, as the game says it: "Erster Spieler", "Zweiter Spieler" or "Start".
+const char* SpinnerName(int player, bool fromStart);
+
 // What the game says of a result: "Erster Spieler: 4", "Zweiter Spieler: 2", "Start: 6".
 std::string ResultText(const SpinResult& result);
 
@@ -43,6 +46,8 @@ public:
     virtual void SpinRested(const SpinResult& result) = 0;
     // A player began to charge a new spin.
     virtual void ChargeBegan() = 0;
+    // A new game began (both players' stars went to 0).
+    virtual void NewGameBegan() {}
 
 protected:
     ~SpinListener() = default;

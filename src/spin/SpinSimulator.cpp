@@ -12,6 +12,7 @@
 #include "platform/NumberParse.h"
 #include "platform/TickCount.h"
 #include "spin/GameRules.h"
+#include "spin/LandingStatistics.h"
 #include "spin/SpinEngine.h"
 #include "spin/SpinRandom.h"
 
@@ -27,44 +28,7 @@ constexpr std::uint32_t kAfterSwingMs = static_cast<std::uint32_t>(kFinalSwingMs
 
 int LandingSection(int angle, int sections) { return ((angle * sections + 180) / 360) % sections; }
 
-// ln Gamma-based regularised incomplete gamma functions: the series converges quickly for
-// x < a + 1, the continued fraction (modified Lentz) elsewhere.
-double LowerGammaSeries(double a, double x) {
-    double term = 1.0 / a, sum = term;
-    for (int n = 1; n < 100000; ++n) {
-        term *= x / (a + n);
-        sum += term;
-        if (std::fabs(term) < std::fabs(sum) * 1e-16) break;
-    }
-    return sum * std::exp(-x + a * std::log(x) - std::lgamma(a));
-}
-
-double UpperGammaFraction(double a, double x) {
-    constexpr double kTiny = 1e-300;
-    double b = x + 1.0 - a, c = 1.0 / kTiny, d = 1.0 / b, h = d;
-    for (int i = 1; i < 100000; ++i) {
-        const double an = -i * (i - a);
-        b += 2.0;
-        d = an * d + b;
-        if (std::fabs(d) < kTiny) d = kTiny;
-        c = b + an / c;
-        if (std::fabs(c) < kTiny) c = kTiny;
-        d = 1.0 / d;
-        const double delta = d * c;
-        h *= delta;
-        if (std::fabs(delta - 1.0) < 1e-16) break;
-    }
-    return std::exp(-x + a * std::log(x) - std::lgamma(a)) * h;
-}
-
 }  // namespace
-
-double ChiSquarePValue(double chiSquare, int degreesOfFreedom) {
-    if (degreesOfFreedom <= 0 || !(chiSquare > 0.0)) return 1.0;
-    const double a = degreesOfFreedom * 0.5, x = chiSquare * 0.5;
-    if (x < a + 1.0) return std::clamp(1.0 - LowerGammaSeries(a, x), 0.0, 1.0);
-    return std::clamp(UpperGammaFraction(a, x), 0.0, 1.0);
-}
 
 // The clock must exist before the engine, which seeds the random sequence from it.
 struct SpinSimulator::Session {
@@ -113,17 +77,13 @@ SimulationResult SpinSimulator::Run(const SimulationOptions& options) {
         ++result.landings[static_cast<std::size_t>(LandingSection(engine.Angle(), sections))];
     }
 
+    const LandingStatistics judged = JudgeLandings(result.landings);
+    result.chiSquare = judged.chiSquare;
+    result.degreesOfFreedom = judged.degreesOfFreedom;
+    result.pValue = judged.pValue;
+    result.maxShareDeviation = judged.maxShareDeviation;
     if (options.spins > 0) {
         const double spins = static_cast<double>(options.spins);
-        const double expected = spins / sections;
-        for (std::uint64_t count : result.landings) {
-            const double diff = static_cast<double>(count) - expected;
-            result.chiSquare += diff * diff / expected;
-            result.maxShareDeviation =
-                std::max(result.maxShareDeviation, std::fabs(count / spins - 1.0 / sections));
-        }
-        result.degreesOfFreedom = sections - 1;
-        result.pValue = ChiSquarePValue(result.chiSquare, result.degreesOfFreedom);
         result.meanDurationMs = durationSum / spins;
         result.meanTicks = tickSum / spins;
     }

@@ -68,10 +68,6 @@ struct SpinTrace {
 // Traces one spin of player 0 from startAngle with the press time and random draw given.
 SpinTrace TraceSpin(int sections, double turnCount, int pressMs, int randomDraw, int startAngle);
 
-// Probability that a chi-square variable with df degrees of freedom is at least chiSquare
-// (the regularised upper incomplete gamma function Q(df/2, chiSquare/2)).
-double ChiSquarePValue(double chiSquare, int degreesOfFreedom);
-
 // The console command: argv[0] is "--simulate". Prints to out, errors to err; returns the
 // process exit code (0 success, 2 bad arguments).
 int RunSimulateCommand(int argc, char** argv, std::FILE* out, std::FILE* err);

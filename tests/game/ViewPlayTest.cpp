@@ -62,7 +62,7 @@ struct ResultRecorder final : SpinListener {
 TEST_F(ViewPlay, ARestingRotorIsToldOnceWithTheSectionTheDrawnRotorPointsInto) {
     CWirbelixView& v = MakeView(800, 600);  // the built-in dial: six sections, the die faces
     ResultRecorder results;
-    v.SetSpinListener(&results);
+    v.AddSpinListener(&results);
     for (int draw : {0, 9000, 20000, 31000}) {
         SCOPED_TRACE(testing::Message() << "draw " << draw);
         results.rested.clear();
@@ -112,7 +112,7 @@ TEST_F(ViewPlay, ARestingRotorIsToldOnceWithTheSectionTheDrawnRotorPointsInto) {
     EXPECT_EQ(results.charges, before + 1);
     Frame();
     EXPECT_EQ(results.charges, before + 1);
-    v.SetSpinListener(nullptr);
+    v.RemoveSpinListener(&results);
 }
 
 // The resting section is lit for a moment (a quarter section beside the rotor, well inside the
@@ -152,7 +152,7 @@ TEST_F(ViewPlay, TheRestingSectionIsLitForAMoment) {
         return true;
     };
     ResultRecorder results;
-    v.SetSpinListener(&results);
+    v.AddSpinListener(&results);
     spin();
     ASSERT_EQ(results.rested.size(), 1u);
     const int section = results.rested[0].section;
@@ -179,7 +179,7 @@ TEST_F(ViewPlay, TheRestingSectionIsLitForAMoment) {
     spin();
     ASSERT_EQ(results.rested.size(), 1u);
     for (int s = 1; s <= 6; ++s) EXPECT_FALSE(lit(s)) << "switched off, section " << s;
-    v.SetSpinListener(nullptr);
+    v.RemoveSpinListener(&results);
 }
 
 TEST_F(ViewPlay, NewGameClearsTheStarsAndSoundOffIsSwitchedAndKept) {

@@ -54,7 +54,7 @@ namespace {
 class WriterRole : public ::testing::Environment {
 public:
     void SetUp() override {
-        if (std::getenv("WIRBELIX_CHILD_ROLE") != nullptr) RunWriter();
+        if (const char* role = std::getenv("WIRBELIX_CHILD_ROLE"); role && std::string(role) == "writer") RunWriter();
     }
 };
 [[maybe_unused]] ::testing::Environment* const kWriterRole =

@@ -11,6 +11,7 @@
 
 #include "audio/SoundWords.h"
 #include "settings/SettingsStore.h"
+#include "spin/LandingStatistics.h"
 #include "spin/SpinSimulator.h"
 
 namespace wirbelix {

@@ -134,7 +134,7 @@ CMainFrame::CMainFrame(QtWindowSystem& windowSystem, QWidget* parent)
     CreateMenu();
     CreateToolBar();
     CreateStatusBar();
-    view_->view().SetSpinListener(this);
+    view_->view().AddSpinListener(this);
     statusBarWasVisible_ = true;
     toolBarWasVisible_ = true;
     UpdateCommands();
