@@ -35,6 +35,10 @@ constexpr CommandInfo kCommands[] = {
     // "&Datei"
     ViewRow(cmd::kNewGame, "&Neues Spiel\tStrg+N", "Beginnt ein neues Spiel: die Sterne beider Spieler auf 0.\nNeues Spiel",
             vk::kCtrl | 'N', 0, [](View& v) { v.OnNewGame(); }),
+    FrameRow(cmd::kHistory, T::Frame, "&Verlauf und Statistik...",
+             "Zeigt die letzten Drehungen, wie oft jeder Abschnitt gewonnen hat, und exportiert den Verlauf.\n"
+             "Verlauf und Statistik",
+             0, [](Frame& f) { f.OnHistory(); }),
     FrameRow(cmd::kExit, T::Frame, "&Beenden",
              "Verläßt die Anwendung; fragt, ob Dokumente gespeichert werden sollen.\nBeenden", vk::kCtrl | 'Q',
              [](Frame& f) { f.OnExit(); }),
@@ -88,6 +92,10 @@ constexpr CommandInfo kCommands[] = {
             [](View& v) { v.OnHighlightResult(); }, [](const View& v) { return v.IsHighlightingResults() ? 1 : 0; }),
     ViewRow(cmd::kSoundOff, "&Ton aus", "Schaltet den Ton des Spiels aus oder wieder ein.\nTon aus", 0, 0,
             [](View& v) { v.OnSoundOff(); }, [](const View& v) { return v.IsSoundOff() ? 1 : 0; }),
+    FrameRow(cmd::kSpeakResult, T::Frame, "Ergebnis ansa&gen",
+             "Sagt das Ergebnis jeder Drehung mit der Sprachausgabe des Systems an.\nErgebnis ansagen", 0,
+             [](Frame& f) { f.OnSpeakResult(); }, [](const Frame& f) { return f.IsSpeakingResults() ? 1 : 0; },
+             [](const Frame& f) { return f.CanSpeak(); }),
     // "&?"
     FrameRow(cmd::kAbout, T::Application, "Inf&o über Wirbelix...",
              "Zeigt Programm-Informationen, Versionsnummer und Copyright an.\nInfo", 0,

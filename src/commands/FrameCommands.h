@@ -20,6 +20,8 @@ public:
     virtual void OnFlatToolbar() = 0;    // flat or raised toolbar buttons
     virtual void OnToolbar() = 0;        // shows or hides the toolbar
     virtual void OnStatusBar() = 0;      // shows or hides the status bar
+    virtual void OnHistory() = 0;        // the history of spins and its statistics
+    virtual void OnSpeakResult() = 0;    // results spoken, or not
 
     // ---- States the check marks and enabled states are made of ------------------------------
     virtual bool IsZoomed() const = 0;
@@ -27,6 +29,8 @@ public:
     virtual bool IsFlatToolbar() const = 0;
     virtual bool IsToolbarShown() const = 0;
     virtual bool IsStatusBarShown() const = 0;
+    virtual bool IsSpeakingResults() const = 0;
+    virtual bool CanSpeak() const = 0;  // a speech service answers
 
 protected:
     ~FrameCommands() = default;

@@ -33,9 +33,12 @@
 #include "settings/RegistryKey.h"
 #include "shell/MainMenu.h"
 #include "shell/SettingsWarning.h"
+#include "shell/HistoryRecorder.h"
 #include "shell/qt/AboutDialog.h"
+#include "shell/qt/HistoryDialog.h"
 #include "shell/qt/KeyAssignmentDialog.h"
 #include "shell/qt/QtWindowPlacement.h"
+#include "shell/qt/ResultSpeaker.h"
 #include "ui/ButtonBitmap.h"
 
 namespace wirbelix {
@@ -45,6 +48,7 @@ namespace {
 constexpr const char* kSettingsKey = "Settings";
 constexpr const char* kFlatModeValue = "FlatMode";
 constexpr const char* kShowGamerBarValue = "ShowGamerBar";
+constexpr const char* kSpeakResultValue = "SpeakResult";
 
 // A virtual-key number with modifier bits as a Qt key sequence.
 QKeySequence KeyOf(int key) {
@@ -121,9 +125,13 @@ void ReadSettings(std::initializer_list<std::pair<const char*, int*>> values) {
 
 CMainFrame::CMainFrame(QtWindowSystem& windowSystem, QWidget* parent)
     : QMainWindow(parent), windowSystem_(windowSystem) {
-    int flat = 1;
-    ReadSettings({{kFlatModeValue, &flat}, {kShowGamerBarValue, &showGamerBar_}});
+    int flat = 1, speak = 0;
+    ReadSettings({{kFlatModeValue, &flat}, {kShowGamerBarValue, &showGamerBar_}, {kSpeakResultValue, &speak}});
     flatMode_ = flat != 0;
+    history_ = std::make_unique<HistoryRecorder>();
+    speaker_ = new ResultSpeaker(this);
+    speaker_->setEnabled(speak != 0);
+    connect(speaker_, &ResultSpeaker::availabilityChanged, this, [this] { UpdateCommands(); });
 
     setWindowTitle(QString::fromUtf8(kMainCaption));
     windowSystem_.SetMainWindow(this);
@@ -135,6 +143,8 @@ CMainFrame::CMainFrame(QtWindowSystem& windowSystem, QWidget* parent)
     CreateToolBar();
     CreateStatusBar();
     view_->view().AddSpinListener(this);
+    view_->view().AddSpinListener(history_.get());
+    view_->view().AddSpinListener(speaker_);
     statusBarWasVisible_ = true;
     toolBarWasVisible_ = true;
     UpdateCommands();
@@ -156,10 +166,17 @@ CMainFrame::CMainFrame(QtWindowSystem& windowSystem, QWidget* parent)
 
 CMainFrame::~CMainFrame() {
     QCoreApplication::instance()->removeEventFilter(this);
+    // The view outlives the frame's own members by a moment: it must not tell them anything more.
+    if (view_) {
+        view_->view().RemoveSpinListener(speaker_);
+        view_->view().RemoveSpinListener(history_.get());
+        view_->view().RemoveSpinListener(this);
+    }
     RegistryKey key;
     if (key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE) && key.OpenSubKey(kSettingsKey)) {
         key.WriteDword(flatMode_ ? 1 : 0, kFlatModeValue);
         key.WriteDword(showGamerBar_, kShowGamerBarValue);
+        key.WriteDword(speaker_->enabled() ? 1 : 0, kSpeakResultValue);
     }
     windowSystem_.SetCommandHandler(nullptr);
     windowSystem_.SetMainWindow(nullptr);
@@ -371,6 +388,19 @@ void CMainFrame::OnKeyAssignment() { ShowKeyAssignmentDialog(this); }
 void CMainFrame::OnGamepads() {
     if (view_) ShowGamepadDialog(this, view_->view().Gamepads());
 }
+
+void CMainFrame::OnHistory() {
+    history_->Flush();  // the newest spin is in the history before it is read
+    ShowHistoryDialog(this);
+}
+
+void CMainFrame::OnSpeakResult() {
+    if (speaker_->available()) speaker_->setEnabled(!speaker_->enabled());
+}
+
+bool CMainFrame::IsSpeakingResults() const { return speaker_->enabled(); }
+
+bool CMainFrame::CanSpeak() const { return speaker_->available(); }
 
 void CMainFrame::OnToolbar() { toolBar_->setVisible(!toolBar_->isVisible()); }
 

@@ -27,6 +27,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "commands/FrameCommands.h"
@@ -38,8 +39,10 @@ class QToolBar;
 
 namespace wirbelix {
 
+class HistoryRecorder;
 class QtGameView;
 class QtWindowSystem;
+class ResultSpeaker;
 
 // The caption of the main window: the document's title before the application's.
 inline constexpr char kMainCaption[] = "Das Spiel - Wirbelix";
@@ -120,11 +123,15 @@ private:
     void OnFlatToolbar() override;
     void OnToolbar() override;
     void OnStatusBar() override;
+    void OnHistory() override;
+    void OnSpeakResult() override;
     bool IsZoomed() const override { return zoomState_ != 0; }
     bool IsTopMost() const override { return topMost_; }
     bool IsFlatToolbar() const override { return flatMode_; }
     bool IsToolbarShown() const override;
     bool IsStatusBarShown() const override;
+    bool IsSpeakingResults() const override;
+    bool CanSpeak() const override;
 
     // The game's results (SpinListener): the message pane says the last one until the next
     // charge begins.
@@ -134,6 +141,8 @@ private:
     void ApplyFlatMode();
 
     QtWindowSystem& windowSystem_;
+    std::unique_ptr<HistoryRecorder> history_;  // keeps every result in the history
+    ResultSpeaker* speaker_ = nullptr;          // says results aloud when chosen
     std::optional<SpinResult> lastResult_;
     qint64 lastResultTime_ = 0;
     QtGameView* view_ = nullptr;

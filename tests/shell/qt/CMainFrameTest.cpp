@@ -26,7 +26,9 @@
 #include "platform/TickCount.h"
 #include "remote/qt/GamepadDialog.h"
 #include "settings/RegistryKey.h"
+#include "settings/SpinHistory.h"
 #include "shell/MainMenu.h"
+#include "shell/qt/ResultSpeaker.h"
 #include "shell/SettingsFixture.h"
 #include "shell/WindowPlacement.h"
 #include "shell/qt/CMainFrame.h"
@@ -79,11 +81,11 @@ TEST_F(MainFrame, TheMenuHasEveryPopupAndItemInOrderWithItsKeys) {
     const QStringList titles = {"&Datei", "&Bearbeiten", "&Ansicht", "&?"};
     ASSERT_EQ(popups.size(), titles.size());
     const QStringList expected[] = {
-        {"&Neues Spiel", "-", "&Beenden"},
+        {"&Neues Spiel", "&Verlauf und Statistik...", "-", "&Beenden"},
         {"Erster Spieler +", "Zweiter Spieler +", "Erster Spieler -", "Zweiter Spieler -", "-", "Starte",
          "Zeiger anhalten", "-", "COM-Port auswählen", "Gamepads und Buzzer...", "Bilder auswählen"},
         {"&Flache Symbolleiste", "Fenster fi&xieren", "&Symbolleiste", "S&tatusleiste", "-", "Kleine Sterne",
-         "Mittlere Sterne", "Große Sterne", "Zwei Reihen", "-", "&Ergebnis hervorheben", "&Ton aus"},
+         "Mittlere Sterne", "Große Sterne", "Zwei Reihen", "-", "&Ergebnis hervorheben", "Ergebnis ansa&gen", "&Ton aus"},
         {"Inf&o über Wirbelix...", "&Tastenbelegung"},
     };
     for (int p = 0; p < popups.size(); ++p) {
@@ -161,6 +163,58 @@ TEST_F(MainFrame, TheStatusBarSaysTheResultUntilTheNextCharge) {
     EXPECT_EQ(frame_->statusMessage(), QString::fromUtf8(texts::kReady));
     EXPECT_EQ(view->text(QAccessible::Name), "Wirbelix");
     v.OnStopPointer();
+}
+
+TEST_F(MainFrame, EachSpinGoesIntoTheHistoryAndANewGameBeginsOne) {
+    ManualTickClock clock(6000000);
+    ScopedTickClock use(clock);
+    CWirbelixView& v = View();
+    v.OnStarsUp(0);
+    ASSERT_TRUE(test::PlayOneSpin(*frame_->gameView(), clock, 1200));
+    const int first = SectionAt(v.m_Engine.Angle(), v.m_Engine.Sections());
+    frame_->ExecuteCommand(cmd::kNewGame);
+    EXPECT_EQ(v.m_Stars[0], 0);
+    ASSERT_TRUE(test::PlayOneSpin(*frame_->gameView(), clock, 300));
+    const int second = SectionAt(v.m_Engine.Angle(), v.m_Engine.Sections());
+
+    Reopen();  // the frame's end writes everything still queued
+    std::vector<SpinRecord> spins;
+    ASSERT_EQ(SpinHistory::Load(&spins), kErrorSuccess);
+    ASSERT_EQ(spins.size(), 2u);
+    EXPECT_EQ(spins[0].section, first);
+    EXPECT_EQ(spins[0].holdMs, 1200);
+    EXPECT_DOUBLE_EQ(spins[0].strength, 0.6);
+    EXPECT_EQ(spins[1].section, second);
+    EXPECT_EQ(spins[1].holdMs, 300);
+    EXPECT_LT(spins[0].game, spins[1].game);
+}
+
+TEST_F(MainFrame, ResultsAreSpokenOnlyWhereASpeechServiceAnswers) {
+    // The test machine runs no speech service: the item is disabled and stays off.
+    auto* speaker = frame_->findChild<ResultSpeaker*>();
+    ASSERT_NE(speaker, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return speaker->checked(); }, 10000)) << "the speech service was never looked for";
+    ASSERT_FALSE(speaker->available());
+    frame_->UpdateCommands();
+    QAction* speak = frame_->action(cmd::kSpeakResult);
+    EXPECT_FALSE(speak->isEnabled());
+    EXPECT_FALSE(speak->isChecked());
+    frame_->ExecuteCommand(cmd::kSpeakResult);
+    EXPECT_FALSE(speak->isChecked());
+    // A choice stored while a service ran is kept, not lost, on a machine without one.
+    frame_.reset();
+    {
+        RegistryKey key;
+        ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE) && key.OpenSubKey("Settings"));
+        ASSERT_TRUE(key.WriteDword(1, "SpeakResult"));
+    }
+    Reopen();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame_->findChild<ResultSpeaker*>()->checked(); }, 10000));
+    frame_->UpdateCommands();
+    EXPECT_TRUE(frame_->action(cmd::kSpeakResult)->isChecked());
+    EXPECT_FALSE(frame_->action(cmd::kSpeakResult)->isEnabled());
+    frame_.reset();
+    EXPECT_EQ(FrameSetting("SpeakResult"), 1);
 }
 
 TEST_F(MainFrame, ZoomTakesEverythingButTheGameAndGivesItBackAsItWas) {
