@@ -41,3 +41,6 @@ wirbelix_generator(wirbelix_gen_icon
   SOURCES ${gen_dir}/Icon.cpp
   OUTPUTS icon-128.ico ${icon_theme_files})
 wirbelix_resource(ICON 128 ${RESOURCE_OUT}/icon-128.ico)
+
+# The page a phone opens to act as a buzzer (served by the phone server, remote/qt).
+wirbelix_resource(HTML PHONE ${CMAKE_CURRENT_SOURCE_DIR}/phone/phone.html)
