@@ -64,6 +64,9 @@ constexpr CommandInfo kCommands[] = {
     FrameRow(cmd::kGamepads, T::Frame, "Gamepads und Buzzer...",
              "Gamepads, Buzzer und Joysticks als Fernsteuerung einrichten\nGamepads und Buzzer", 0,
              [](Frame& f) { f.OnGamepads(); }),
+    FrameRow(cmd::kPhones, T::Frame, "Handys als Buzzer...",
+             "Handys im selben Netz als Knöpfe der Spieler zulassen\nHandys als Buzzer", 0,
+             [](Frame& f) { f.OnPhones(); }),
     // "&Ansicht"
     FrameRow(cmd::kFlatToolbar, T::Frame, "&Flache Symbolleiste",
              "DIe Tasten in der ToolBar flach oder erhaben anzeigen\nFlache Symbolleiste", 0,

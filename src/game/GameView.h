@@ -32,6 +32,7 @@
 #include "remote/GamepadInput.h"
 #include "remote/InputSource.h"
 #include "remote/InputTarget.h"
+#include "remote/PhoneInput.h"
 #include "remote/RemoteControl.h"
 #include "spin/SpinEngine.h"
 #include "ui/PictureWindow.h"
@@ -273,9 +274,13 @@ public:
     // gamepad dialog works on them through Gamepads().
     GamepadInput m_Gamepads{m_Input};
     GamepadInput& Gamepads() { return m_Gamepads; }
+    // Phones as buzzers, when switched on; the main frame's phones' dialog works on them
+    // through Phones().
+    PhoneInput m_Phones{m_Input};
+    PhoneInput& Phones() { return m_Phones; }
     // Every source, started in this order by OnCreate and stopped in reverse order by the
     // destructor (not by OnDestroy: the sources report until the view object goes).
-    const std::vector<InputSource*> m_InputSources{&m_RemoteControl, &m_Gamepads};
+    const std::vector<InputSource*> m_InputSources{&m_RemoteControl, &m_Gamepads, &m_Phones};
 
 private:
     // Before a frame: a new spin while a result is shown ends the result (its light, and the

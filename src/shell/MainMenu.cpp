@@ -8,7 +8,7 @@ namespace {
 constexpr int kFile[] = {cmd::kNewGame, cmd::kHistory, 0, cmd::kExit};
 constexpr int kEdit[] = {cmd::kStarsUp0,     cmd::kStarsUp1, cmd::kStarsDown0,     cmd::kStarsDown1, 0,
                          cmd::kStart,        cmd::kStopPointer, 0,                 cmd::kChooseComPort,
-                         cmd::kGamepads,     cmd::kChoosePictures};
+                         cmd::kGamepads,     cmd::kPhones,      cmd::kChoosePictures};
 constexpr int kView[] = {cmd::kFlatToolbar, cmd::kFixWindow,   cmd::kToolbar,    cmd::kStatusBar, 0,
                          cmd::kSmallStars,  cmd::kMediumStars, cmd::kLargeStars, cmd::kTwoRows,   0,
                          cmd::kHighlightResult, cmd::kSpeakResult, cmd::kSoundOff};

@@ -185,16 +185,21 @@ struct RecordingFrame : FrameCommands {
     void OnAbout() override { called = "About"; }
     void OnKeyAssignment() override { called = "KeyAssignment"; }
     void OnGamepads() override { called = "Gamepads"; }
+    void OnPhones() override { called = "Phones"; }
     void OnZoom() override { called = "Zoom"; }
     void OnFixWindow() override { called = "FixWindow"; }
     void OnFlatToolbar() override { called = "FlatToolbar"; }
     void OnToolbar() override { called = "Toolbar"; }
     void OnStatusBar() override { called = "StatusBar"; }
+    void OnHistory() override { called = "History"; }
+    void OnSpeakResult() override { called = "SpeakResult"; }
     bool IsZoomed() const override { return zoomed; }
     bool IsTopMost() const override { return topMost; }
     bool IsFlatToolbar() const override { return flat; }
     bool IsToolbarShown() const override { return toolbar; }
     bool IsStatusBarShown() const override { return statusBar; }
+    bool IsSpeakingResults() const override { return false; }
+    bool CanSpeak() const override { return true; }
 };
 
 TEST(CommandTableTest, TheFramesRowsCallTheirOwnHandlerAndShowTheirOwnState) {
@@ -207,6 +212,7 @@ TEST(CommandTableTest, TheFramesRowsCallTheirOwnHandlerAndShowTheirOwnState) {
         {cmd::kAbout, "About", nullptr},
         {cmd::kKeyAssignment, "KeyAssignment", nullptr},
         {cmd::kGamepads, "Gamepads", nullptr},
+        {cmd::kPhones, "Phones", nullptr},
         {cmd::kZoom, "Zoom", nullptr},
         {cmd::kFixWindow, "FixWindow", &RecordingFrame::topMost},
         {cmd::kFlatToolbar, "FlatToolbar", &RecordingFrame::flat},

@@ -30,6 +30,7 @@
 #include "platform/qt/LockKeys.h"
 #include "platform/qt/Utf8Text.h"
 #include "remote/qt/GamepadDialog.h"
+#include "remote/qt/PhoneDialog.h"
 #include "settings/RegistryKey.h"
 #include "shell/MainMenu.h"
 #include "shell/SettingsWarning.h"
@@ -387,6 +388,10 @@ void CMainFrame::OnKeyAssignment() { ShowKeyAssignmentDialog(this); }
 
 void CMainFrame::OnGamepads() {
     if (view_) ShowGamepadDialog(this, view_->view().Gamepads());
+}
+
+void CMainFrame::OnPhones() {
+    if (view_) ShowPhoneDialog(this, view_->view().Phones());
 }
 
 void CMainFrame::OnHistory() {

@@ -118,6 +118,7 @@ private:
     void OnAbout() override;
     void OnKeyAssignment() override;
     void OnGamepads() override;
+    void OnPhones() override;
     void OnZoom() override;
     void OnFixWindow() override;
     void OnFlatToolbar() override;

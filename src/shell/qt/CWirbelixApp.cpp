@@ -12,6 +12,7 @@
 #include "commands/CommandTable.h"
 #include "game/qt/QtWindowSystem.h"
 #include "platform/qt/TerminationSignals.h"
+#include "remote/qt/QtPhoneServer.h"
 #include "remote/sdl/SdlGamepadSource.h"
 #include "shell/StartSwitches.h"
 #include "shell/WirbelixDoc.h"
@@ -35,6 +36,7 @@ int RunApplication(int argc, char** argv) {
 
     UseSdlWaveDevice();     // the wave output plays on SDL's default output
     UseSdlGamepadSource();  // gamepads, buzzers and joysticks act as the remote box
+    UseQtPhoneServer();     // phones in the local network act as buzzers when switched on
     QApplication app(argc, argv);
     CatchTerminationSignals();
     QApplication::setApplicationName("Wirbelix");

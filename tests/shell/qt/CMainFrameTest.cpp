@@ -83,7 +83,7 @@ TEST_F(MainFrame, TheMenuHasEveryPopupAndItemInOrderWithItsKeys) {
     const QStringList expected[] = {
         {"&Neues Spiel", "&Verlauf und Statistik...", "-", "&Beenden"},
         {"Erster Spieler +", "Zweiter Spieler +", "Erster Spieler -", "Zweiter Spieler -", "-", "Starte",
-         "Zeiger anhalten", "-", "COM-Port auswählen", "Gamepads und Buzzer...", "Bilder auswählen"},
+         "Zeiger anhalten", "-", "COM-Port auswählen", "Gamepads und Buzzer...", "Handys als Buzzer...", "Bilder auswählen"},
         {"&Flache Symbolleiste", "Fenster fi&xieren", "&Symbolleiste", "S&tatusleiste", "-", "Kleine Sterne",
          "Mittlere Sterne", "Große Sterne", "Zwei Reihen", "-", "&Ergebnis hervorheben", "Ergebnis ansa&gen", "&Ton aus"},
         {"Inf&o über Wirbelix...", "&Tastenbelegung"},
