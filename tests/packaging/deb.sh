@@ -39,7 +39,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 echo "Depends: $depends"
 # Each library the programs link is named by its run-time package, found by dpkg-shlibdeps.
-for lib in libc6 libqt6widgets6 libqt6dbus6 libsdl2-2.0-0 libsqlite3-0 libpng16-16 libtiff6 libgif7 libx11-6; do
+for lib in libc6 libqt6widgets6 libqt6dbus6 libqt6httpserver6 libqt6websockets6 libqrencode4 libsdl2-2.0-0 libsqlite3-0 libpng16-16 libtiff6 libgif7 libx11-6; do
     grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib"
 done
 # Qt's German translations, which no library links.
