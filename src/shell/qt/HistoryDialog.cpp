@@ -77,6 +77,11 @@ private:
     const std::vector<SpinRecord>& spins_;
 };
 
+// "1 Drehung", "2 Drehungen".
+QString SpinCount(std::uint64_t n) {
+    return n == 1 ? QStringLiteral("1 Drehung") : QStringLiteral("%1 Drehungen").arg(static_cast<qulonglong>(n));
+}
+
 }  // namespace
 
 // The counts of each section as bars, with the fair dial's count as a line across them.
@@ -216,8 +221,8 @@ void HistoryDialog::ShowGroup(Spinners who) {
         text = spins_.empty() ? QStringLiteral("Noch keine Drehungen.")
                               : QStringLiteral("Keine Drehungen mit %1 Abschnitten in dieser Auswahl.").arg(j.sections);
     } else {
-        text = QStringLiteral("%1 Drehungen mit %2 Abschnitten. Chi-Quadrat %3 bei %4 Freiheitsgraden, p = %5: ")
-                   .arg(static_cast<qulonglong>(s.spins))
+        text = QStringLiteral("%1 mit %2 Abschnitten. Chi-Quadrat %3 bei %4 Freiheitsgraden, p = %5: ")
+                   .arg(SpinCount(s.spins))
                    .arg(j.sections)
                    .arg(German().toString(s.chiSquare, 'f', 2))
                    .arg(s.degreesOfFreedom)
@@ -229,7 +234,8 @@ void HistoryDialog::ShowGroup(Spinners who) {
             text += QStringLiteral(" Für ein verlässliches Urteil sind mindestens %1 Drehungen nötig.").arg(5 * j.sections);
     }
     if (j.skipped > 0)
-        text += QStringLiteral(" (%1 Drehungen mit einer anderen Zahl von Abschnitten sind nicht mitgezählt.)").arg(static_cast<qulonglong>(j.skipped));
+        text += QStringLiteral(" (%1 mit einer anderen Zahl von Abschnitten %2 nicht mitgezählt.)")
+                    .arg(SpinCount(j.skipped), j.skipped == 1 ? QStringLiteral("ist") : QStringLiteral("sind"));
     summary_->setText(text);
 
     sections_->setRowCount(static_cast<int>(s.landings.size()));

@@ -62,7 +62,7 @@ TEST(HistoryDialog, ListsTheSpinsNewestFirstAndJudgesTheChosenGroup) {
     EXPECT_EQ(sections->item(0, 2)->text(), "1,0");
 
     dialog.findChild<QComboBox*>("who")->setCurrentIndex(2);  // "Zweiter Spieler"
-    EXPECT_TRUE(summary->text().startsWith("1 Drehungen")) << summary->text().toStdString();
+    EXPECT_TRUE(summary->text().startsWith("1 Drehung mit 3 Abschnitten.")) << summary->text().toStdString();
     EXPECT_EQ(sections->item(0, 1)->text(), "0");
     EXPECT_EQ(sections->item(2, 1)->text(), "1");
 
