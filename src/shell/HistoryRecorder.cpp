@@ -46,15 +46,17 @@ void HistoryRecorder::SpinRested(const SpinResult& result) {
     r.holdMs = result.holdMs;
     r.strength = result.strength;
     r.turns = result.turns;
+    if (newGamePending_) {
+        newGamePending_ = false;
+        Job begin;
+        begin.newGame = true;
+        begin.record.timeMs = r.timeMs;
+        Post(begin);
+    }
     Post(job);
 }
 
-void HistoryRecorder::NewGameBegan() {
-    Job job;
-    job.newGame = true;
-    job.record.timeMs = wallClock_();
-    Post(job);
-}
+void HistoryRecorder::NewGameBegan() { newGamePending_ = true; }
 
 void HistoryRecorder::Post(const Job& job) {
     if (!thread_.Joinable()) return;

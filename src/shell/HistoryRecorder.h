@@ -3,6 +3,9 @@
 // a write waits for a disk and, at worst, for another copy of the program that holds the file,
 // and the window thread never waits for either.
 //
+// A game begins with the program (the stars start at 0) and with "Neues Spiel"; it enters the
+// history with its first spin, so starts and new games without a spin leave no empty games.
+//
 // A history that cannot be written (a store that can only be read, a damaged table) is said
 // once on stderr; the game plays on.
 //
@@ -54,6 +57,7 @@ private:
     std::uint64_t done_ = 0;     // guarded by mutex_: jobs finished so far
     bool stopping_ = false;      // guarded by mutex_
     bool failureSaid_ = false;   // recorder thread only
+    bool newGamePending_ = true; // window thread only: the next spin begins a game
     WorkerThread thread_;
 };
 

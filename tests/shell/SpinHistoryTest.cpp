@@ -187,7 +187,22 @@ TEST_F(SpinHistoryTest, TheRecorderWritesEveryResultAndNewGameInOrder) {
     }
     std::vector<SpinRecord> spins;
     ASSERT_EQ(SpinHistory::Load(&spins), kErrorSuccess);
-    EXPECT_EQ(spins.size(), 3u);
+    ASSERT_EQ(spins.size(), 3u);
+    EXPECT_EQ(spins[2].game, spins[1].game);
+
+    // The next start of the program begins a game with its first spin, not before; two new
+    // games without a spin between them leave no empty game behind.
+    HistoryRecorder next([&] { return now += 1000; });
+    next.NewGameBegan();
+    next.NewGameBegan();
+    next.Flush();
+    ASSERT_EQ(SpinHistory::Load(&spins), kErrorSuccess);
+    ASSERT_EQ(spins.size(), 3u);
+    next.SpinRested(SpinResult{});
+    next.Flush();
+    ASSERT_EQ(SpinHistory::Load(&spins), kErrorSuccess);
+    ASSERT_EQ(spins.size(), 4u);
+    EXPECT_EQ(spins[3].game, spins[2].game + 1);
 }
 
 }  // namespace
