@@ -13,12 +13,13 @@
 //                         memcpy of the bytes the rotor part of the frame must touch (old and new
 //                         rotor rectangle, 4 bytes a pixel) and the ratio of the medians; the
 //                         share of frames that had to turn a new rotor copy; the rotor cache's
-//                         bytes after the run (more than a full turn) and the scaled rotor.
+//                         bytes after the run (more than a full turn) and the scaled rotor; one
+//                         turned copy's visible pixels, their opaque share and its spans.
 //   BM_FrameCachedDegrees the same with the rotor kept to 20 degrees, all of them in the cache
 //                         after the first frames: the frame without turning a rotor copy.
 //   BM_FrameDuringSpin    frames of whole spins one after another (a full charge, the release,
 //                         the motion law until the rotor rests), with the rotor cache's budget
-//                         as the argument (16 MiB is the program's): p50/p99 of all frames and
+//                         as the argument (48 MiB is the program's): p50/p99 of all frames and
 //                         of those that draw the rotor, the share of frames that draw it and
 //                         the share of those that turn a copy.
 //   BM_Relayout           OnSize to another size and the first frame there (pictures scaled
@@ -263,6 +264,14 @@ void FrameRun(benchmark::State& state, Case c, int degreeSpan) {
     state.counters["rotor_w"] = view.m_Renderer.ScaledRotor().width();
     state.counters["rotor_h"] = view.m_Renderer.ScaledRotor().height();
     state.counters["rotor_MiB"] = double(view.m_Renderer.ScaledRotor().imageSize()) / (1 << 20);
+    // One turned copy: its visible pixels, the share of them drawn as a copy (opaque) and its spans.
+    const SpanImage& copy = view.m_Renderer.Rotors().At(45).image;
+    std::size_t opaque = 0;
+    for (std::uint32_t r = 0; r < copy.height(); ++r)
+        for (const SpanImage::Span* sp = copy.SpansBegin(r); sp != copy.SpansEnd(r); ++sp) opaque += sp->opaque ? sp->length : 0;
+    state.counters["copy_px"] = double(copy.visiblePixels());
+    state.counters["copy_opaque"] = copy.visiblePixels() > 0 ? double(opaque) / double(copy.visiblePixels()) : 0;
+    state.counters["copy_spans"] = double(copy.spanCount());
 }
 
 void BM_FrameDuringCharge(benchmark::State& state, Case c) { FrameRun(state, c, 360); }
@@ -360,7 +369,7 @@ const bool registered = [] {
             ->Iterations(kFrames / 2)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(CaseName("BM_FrameDuringSpin", c).c_str(), BM_FrameDuringSpin, c)
-            ->Arg(64)
+            ->Arg(48)
             ->Arg(16)
             ->ArgName("budget_MiB")
             ->UseManualTime()

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "game/RotorCache.h"
 #include "game/StarColumn.h"
@@ -134,6 +135,7 @@ private:
     int m_RotorPivotX = 0, m_RotorPivotY = 0;
     int m_DrawnAngle = -1;  // angle as last drawn; -1 forces a redraw
     Rect m_RotorRect;
+    std::vector<SpanImage::RowExtent> m_DrawnRows;  // per row of m_RotorRect: the columns the rotor covered
 
     // ---- Stars and bars -------------------------------------------------------------------
     std::uint8_t m_StarDrawn[64];  // 2 x slot + player; 0 unlit, 1 lit, 0xFF not yet drawn

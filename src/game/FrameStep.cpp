@@ -323,16 +323,31 @@ void FrameRenderer::DrawRotor(int angle, bool laidOut) {
     }
     if (!laidOut) {
         // Erase the old rotor: the scaled background again, but only where the rotor was. The
-        // pixels are those of copying the whole background; nothing else differs there.
+        // pixels are those of copying the whole background; nothing else differs there. Each
+        // row is erased between its first and last drawn pixel: the rest of the rotor's
+        // rectangle still shows the background, as the last layout or erasing left it. Only
+        // the lit section (which the background does not show) needs the whole rectangle.
         const Rect& r = m_RotorRect;
-        B.ComposeWithin(m_ScaledBackground, m_BackgroundX, m_BackgroundY, r.left, r.top, r.right, r.bottom, 0);
+        if (m_Highlight.on || r.IsEmpty() || m_DrawnRows.size() != static_cast<std::size_t>(r.bottom - r.top)) {
+            B.ComposeWithin(m_ScaledBackground, m_BackgroundX, m_BackgroundY, r.left, r.top, r.right, r.bottom, 0);
+        } else {
+            for (std::size_t i = 0; i < m_DrawnRows.size(); ++i) {
+                const SpanImage::RowExtent e = m_DrawnRows[i];
+                if (e.left == e.right) continue;
+                const int y = r.top + static_cast<int>(i);
+                B.ComposeWithin(m_ScaledBackground, m_BackgroundX, m_BackgroundY, r.left + e.left, y, r.left + e.right,
+                                y + 1, 0);
+            }
+        }
         if (!r.IsEmpty()) m_PictureWindow.InvalidateImageRectR(r, true);
     }
     const RotorCache::Entry& turned = m_RotorCache.At(a);
     const int x = m_PivotScreenX - turned.offsetX;
     const int y = m_PivotScreenY - turned.offsetY;
-    B.BlendAt(turned.image, x, y);
+    turned.image.BlendOnto(B, x, y);
     m_RotorRect = Rect{x, y, x + static_cast<int>(turned.image.width()), y + static_cast<int>(turned.image.height())};
+    m_DrawnRows.resize(turned.image.height());
+    for (std::uint32_t i = 0; i < turned.image.height(); ++i) m_DrawnRows[i] = turned.image.Extent(i);
     if (!m_RotorRect.IsEmpty()) m_PictureWindow.InvalidateImageRectR(m_RotorRect, true);
 }
 

@@ -13,6 +13,7 @@ void RotorCache::Reset(const RasterImage* rotor, int pivotX, int pivotY, int ste
     pivotY_ = pivotY;
     stepStart_ = stepStart;
     budget_ = budgetBytes;
+    lastPixels_ = lastSpans_ = 0;
 }
 
 void RotorCache::Clear() {
@@ -28,11 +29,11 @@ bool RotorCache::Holds(int degree) const {
 void RotorCache::Evict(int degree) {
     Slot& slot = slots_[degree];
     if (!slot.entry) return;
-    bytes_ -= slot.entry->image.imageSize();
+    bytes_ -= slot.entry->bytes;
     use_.erase(slot.use);
-    // Keep the largest evicted copy: Create reuses memory of about the needed size, which
-    // saves claiming (and the kernel clearing) fresh pages for every rotation of a spin.
-    if (!spare_ || spare_->image.imageSize() < slot.entry->image.imageSize()) spare_ = std::move(slot.entry);
+    // Keep the largest evicted copy: the next rotation reuses its memory, which saves claiming
+    // (and the kernel clearing) fresh pages for every rotation of a spin.
+    if (!spare_ || spare_->bytes < slot.entry->bytes) spare_ = std::move(slot.entry);
     slot.entry.reset();
 }
 
@@ -48,11 +49,13 @@ const RotorCache::Entry& RotorCache::At(int degree) {
     std::unique_ptr<Entry> entry = spare_ ? std::move(spare_) : std::make_unique<Entry>();
     entry->offsetX = pivotX_;
     entry->offsetY = pivotY_;
-    if (!entry->image.Rotate(*rotor_, AngleOf(degree, stepStart_), ROTATE_NEAREST, entry->offsetX,
-                             entry->offsetY, 0)) {
-        entry->image.Clear();
-    }
-    const std::size_t size = entry->image.imageSize();
+    // A copy of another degree has about as many pixels (turning keeps the area): room for a
+    // little more spares the store its growing steps.
+    if (lastPixels_ > 0) entry->image.Reserve(lastPixels_ + lastPixels_ / 32, lastSpans_ + lastSpans_ / 16);
+    entry->image.Rotate(*rotor_, AngleOf(degree, stepStart_), entry->offsetX, entry->offsetY);
+    lastPixels_ = entry->image.visiblePixels();
+    lastSpans_ = entry->image.spanCount();
+    const std::size_t size = entry->bytes = entry->image.bytes();
     // Make room: the copies used longest ago go first; the new one is kept in any case.
     while (!use_.empty() && bytes_ + size > budget_) Evict(use_.back());
     bytes_ += size;

@@ -2,13 +2,16 @@
 // the position of the rotor's pivot inside each turned copy, so that drawing a frame only
 // blends a finished picture.
 //
-// A copy is made on first use (RasterImage::Rotate, nearest pixel, fill 0) and kept while the
-// copies together stay within a byte budget; beyond it the copy used longest ago gives way
-// (its memory is reused for the new one). The drawn pixels are exactly those of turning the
-// scaled rotor for that degree; only when they are made differs. With the built-in pictures a
-// copy is made in well under a millisecond, so a spin that passes every degree costs at most
-// one rotation per frame while memory stays bounded whatever the pictures and the window
-// (360 full copies of a large rotor would take close to a gigabyte).
+// Each copy keeps only the rotor's visible pixels, as runs per row (SpanImage): turning visits
+// only the part of each row that falls inside the rotor, and drawing and erasing touch only the
+// runs, not the transparent rest of the turned bounding box. A copy is made on first use and
+// kept while the copies together stay within a byte budget; beyond it the copy used longest ago
+// gives way (its memory is reused for the new one). The drawn pixels are exactly those of
+// turning the scaled rotor for that degree (RasterImage::Rotate, nearest pixel, fill 0) and
+// blending it; only when they are made differs. The budget holds every degree of the built-in
+// rotor at its largest (about 90 KiB a copy, 31 MiB for all 360) and some eighty copies of a
+// large rotor of the user's (500 x 1900 with alpha) on a 4K screen, while memory stays bounded
+// whatever the pictures and the window.
 //
 // Thread contract: window thread only (the frame step).
 #pragma once
@@ -18,6 +21,7 @@
 #include <list>
 #include <memory>
 
+#include "game/SpanImage.h"
 #include "pictures/RasterImage.h"
 
 namespace wirbelix {
@@ -25,15 +29,15 @@ namespace wirbelix {
 class RotorCache {
 public:
     static constexpr int kDegrees = 360;
-    // Bytes of turned copies kept at most (one copy is always kept, however large). A spin
-    // passes the degrees in order, so a copy is used again mostly near the rest angle: a larger
-    // budget measurably saves no time during spins and only costs memory.
-    static constexpr std::size_t kDefaultBudgetBytes = std::size_t(16) << 20;
+    // Bytes of turned copies kept at most (one copy is always kept, however large): all 360
+    // copies of the built-in rotor, and far more than a spin's worth of a large one.
+    static constexpr std::size_t kDefaultBudgetBytes = std::size_t(48) << 20;
 
     struct Entry {
-        RasterImage image;  // the turned rotor, 32-bit with alpha (empty if it could not be made)
+        SpanImage image;    // the turned rotor's visible pixels (empty if it could not be made)
         int offsetX = 0;    // where the pivot lies inside image
         int offsetY = 0;
+        std::size_t bytes = 0;  // image.bytes() when it was made
     };
 
     RotorCache();
@@ -51,7 +55,7 @@ public:
 
     // Whether degree's copy is kept now (for tests and benchmarks).
     bool Holds(int degree) const;
-    // Pixel bytes of the copies kept now.
+    // Bytes of the copies kept now.
     std::size_t bytes() const { return bytes_; }
     std::size_t budget() const { return budget_; }
 
@@ -71,6 +75,7 @@ private:
     std::size_t bytes_ = 0;
     Slot slots_[kDegrees];
     std::list<int> use_;  // kept degrees, most recently used first
+    std::size_t lastPixels_ = 0, lastSpans_ = 0;  // the size of the copy made last
     std::unique_ptr<Entry> spare_;  // an evicted copy whose memory the next rotation reuses
     Entry empty_;
 };
