@@ -211,22 +211,27 @@ void QtPictureWindow::paintEvent(QPaintEvent* event) {
         if (part.isEmpty()) continue;
 
         // Copy just the dirty pixels: the rows of the back buffer run bottom-up, which a QImage
-        // cannot wrap, so each row's dirty span goes into the scratch image.
+        // cannot wrap, so each row's dirty span goes into the scratch image, a band of at most
+        // kScratchRows rows at a time (a whole window's copy would double the back buffer).
         const int w = part.width(), h = part.height();
-        if (scratch_.width() < w || scratch_.height() < h) {
-            scratch_ = QImage(std::max(w, scratch_.width()), std::max(h, scratch_.height()),
+        const int bandRows = std::min(h, kScratchRows);
+        if (scratch_.width() < w || scratch_.height() < bandRows) {
+            scratch_ = QImage(std::max(w, scratch_.width()), std::max(bandRows, scratch_.height()),
                               QImage::Format_RGB32);
         }
         scratch_.setDevicePixelRatio(dpr);
         const int sourceX = paint.sourceX + (part.left() - target.left());
         const int sourceY = paint.sourceY + (part.top() - target.top());
-        for (int row = 0; row < h; ++row) {
-            const std::uint8_t* source = buffer.ReadRow32(std::uint32_t(sourceY + row));
-            std::memcpy(scratch_.scanLine(row), source + std::size_t(sourceX) * 4,
-                        std::size_t(w) * 4);
+        for (int band = 0; band < h; band += bandRows) {
+            const int rows = std::min(bandRows, h - band);
+            for (int row = 0; row < rows; ++row) {
+                const std::uint8_t* source = buffer.ReadRow32(std::uint32_t(sourceY + band + row));
+                std::memcpy(scratch_.scanLine(row), source + std::size_t(sourceX) * 4,
+                            std::size_t(w) * 4);
+            }
+            painter.drawImage(QPointF(part.left() / dpr, (part.top() + band) / dpr), scratch_,
+                              QRect(0, 0, w, rows));
         }
-        painter.drawImage(QPointF(part.left() / dpr, part.top() / dpr), scratch_,
-                          QRect(0, 0, w, h));
         pixelsCopied_ += std::size_t(w) * std::size_t(h);
     }
 }

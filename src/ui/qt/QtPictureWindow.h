@@ -9,8 +9,8 @@
 // are converted to device pixels the same way.
 //
 // Painting: only the rectangles of the paint event's region are painted, and of the back buffer
-// only the pixels inside them are copied (row by row into a reusable scratch image, because the
-// back buffer's rows run bottom-up). The margins the picture does not cover get the background
+// only the pixels inside them are copied (row by row into a reusable scratch image of at most
+// kScratchRows rows, band after band, because the back buffer's rows run bottom-up). The margins the picture does not cover get the background
 // colour; with no picture the client area is black. The widget paints every pixel of its client
 // area itself (Qt::WA_OpaquePaintEvent, no automatic background).
 //
@@ -83,7 +83,9 @@ private:
     bool barShown_[2] = {false, false};
     bool relayouting_ = false;
     bool barsChanged_ = false;  // a bar was shown or hidden since Relayout began
-    QImage scratch_;            // dirty pixels of one rectangle on their way to the screen
+    // Rows of the scratch image at most (a band of a 4K window is 2 MiB).
+    static constexpr int kScratchRows = 128;
+    QImage scratch_;            // dirty pixels of a band of one rectangle on their way to the screen
     std::size_t pixelsCopied_ = 0;
 };
 

@@ -75,6 +75,19 @@ TEST_F(QtPictureWindowFixture, PaintsExactlyTheBackBuffer) {
     EXPECT_EQ(widget->pixelsCopiedByLastPaint(), 64u * 48u);
 }
 
+TEST_F(QtPictureWindowFixture, PaintsAWindowTallerThanItsScratchBandExactly) {
+    // The dirty pixels go to the screen in bands of rows; every band lands in its place.
+    Show(0, 40, 300);
+    DrawPattern(window().backBuffer());
+    const QImage shown = widget->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(40, 300));
+    int wrong = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 40; ++x) wrong += Rgb(shown, x, y) != (Pattern(x, y) & 0xFFFFFF);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(widget->pixelsCopiedByLastPaint(), 40u * 300u);
+}
+
 TEST_F(QtPictureWindowFixture, CentredPictureHasMarginsInTheBackgroundColour) {
     Show(PW_CENTRE | PW_FIXED_SIZE);
     ASSERT_TRUE(window().SetBufferSize(20, 10));
