@@ -4,7 +4,8 @@
 Usage: phone_hold.py URL HOLD_MS [--jitter MAX_MS]
 
 Opens URL (the page with its key, on the loopback interface), chooses "Erster Spieler", waits
-for the connection and a few of the server's pings, holds the big button for HOLD_MS and
+for the connection and a few of the server's pings, holds the big button for exactly HOLD_MS
+(the events' own time stamps, given through the DevTools protocol) and
 prints one line of JSON: the hold as the page measured it from the events' own time stamps
 (holdUs), and the press-to-paint delays on the page (paintMs, for the figures).
 
@@ -94,7 +95,6 @@ def main():
     try:
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
-        from selenium.webdriver.common.action_chains import ActionChains
         from selenium.webdriver.common.by import By
         from selenium.webdriver.support.ui import WebDriverWait
     except ImportError:
@@ -133,8 +133,18 @@ def main():
               requestAnimationFrame(function () { requestAnimationFrame(function (p) {
                 window.wirbelix.paints.push(p - t); }); });
             });""")
-        buzzer = chrome.find_element(By.ID, "buzzer")
-        ActionChains(chrome).move_to_element(buzzer).click_and_hold().pause(hold_ms / 1000.0).release().perform()
+        # The press and the release go in through the DevTools protocol with their own time
+        # stamps, which become the events' time stamps: the hold on the page is exactly
+        # HOLD_MS however busy the machine is. The release is sent once that time has passed.
+        box = chrome.execute_script(
+            "var r = document.getElementById('buzzer').getBoundingClientRect();"
+            "return [r.left + r.width / 2, r.top + r.height / 2];")
+        mouse = {"x": box[0], "y": box[1], "button": "left", "clickCount": 1}
+        pressed = time.time()
+        chrome.execute_cdp_cmd("Input.dispatchMouseEvent", dict(mouse, type="mousePressed", timestamp=pressed))
+        time.sleep(max(0.0, pressed + hold_ms / 1000.0 - time.time()) + 0.005)
+        chrome.execute_cdp_cmd("Input.dispatchMouseEvent",
+                               dict(mouse, type="mouseReleased", timestamp=pressed + hold_ms / 1000.0))
         wait.until(lambda c: c.execute_script("return window.wirbelix.holds") >= 1)
         hold_us = chrome.execute_script("return window.wirbelix.lastHoldUs")
         paints = chrome.execute_script("return window.wirbelix.paints")

@@ -100,6 +100,7 @@ TEST_F(PhoneBrowserTest, AHoldOfTwelveHundredMillisecondsGivesTheStrengthItDeser
     // As for F7 held 1200 ms: 0.6, within one frame's 20 ms.
     EXPECT_NEAR(strength, 0.6, 20.0 / 2000.0);
     const double pageHoldMs = page.value("holdUs").toDouble() / 1000.0;
+    EXPECT_NEAR(pageHoldMs, kHoldMs, 0.5);  // the page's events carry the stamps they were given
     EXPECT_NEAR(static_cast<double>(seen.up - seen.down), pageHoldMs, 2.0);
     std::printf("[ figures  ] page hold %.3f ms, game hold %u ms, press reached the game %u ms late, "
                 "press to paint on the page %s ms\n",
