@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/PictureScaler.h"
 #include "game/RotorCache.h"
 #include "game/StarColumn.h"
 #include "pictures/RasterImage.h"
@@ -24,6 +25,7 @@
 namespace wirbelix {
 
 class SpinEngine;
+struct PictureFit;
 
 // The picture numbers a frame is drawn with: the rotor's pivot on the background and in the
 // rotor picture (pixels of each) and the rotor's offset (1/131072 turn).
@@ -89,6 +91,20 @@ public:
         m_RotorOverhang = rotorOverhang ? 1 : 0;
     }
 
+    // ---- Scaling on a thread of its own ------------------------------------------------------
+    // On: a layout that needs a large background (above kScaleInBackgroundPixels) scaled anew
+    // asks the PictureScaler and goes on with the scaled pictures it has, centred in the new
+    // layout (or, for pictures just loaded, none: a black centre); the frame that finds the new
+    // ones finished lays the centre out with them. The built-in pictures are scaled at once.
+    // Off (at first): every layout scales what it needs at once.
+    void ScaleInBackground(bool on) { m_ScaleInBackground = on; }
+    static constexpr std::int64_t kScaleInBackgroundPixels = std::int64_t(1) << 21;
+    // Waits for the scaling under way, if any, and forgets it: called before the loaded
+    // pictures (Background(), Rotor()) are changed.
+    void WaitForScaling();
+    // A scaling is asked for or under way (for tests and measurements).
+    bool Scaling() { return m_Scaler.Busy(); }
+
     // ---- What was drawn (for tools, measurements and tests) -------------------------------
     // The layout as the last frames made it (back-buffer pixels).
     struct Layout {
@@ -120,6 +136,10 @@ private:
     void DrawBarsAndStars(SpinEngine& engine, int player, int stars, std::uint32_t now);
     void DrawSeparators();
     void LayOut(const PictureNumbers& numbers);
+    // Takes the pictures the scaling thread finished, if they are those last asked for.
+    void TakeScaledPictures();
+    // Asks the scaling thread for the pictures of fit, unless it is making just those.
+    void AskForScaledPictures(const PictureFit& fit, const PictureNumbers& numbers);
     void LightSection(const PictureNumbers& numbers);
     void DrawRotor(int angle, bool laidOut);
     void Invalidate(int x, int y, int width, int height);
@@ -154,6 +174,17 @@ private:
     RotorCache m_RotorCache;        // turned copies of m_ScaledRotor, one per whole degree
     unsigned m_PicturesLoaded = 0;  // counts loads of the pictures; the layout rebuilds on a change
     unsigned m_PicturesBuilt = ~0u; // m_PicturesLoaded when the scaled pictures were built
+
+    // ---- Scaling on a thread of its own (see ScaleInBackground) ----------------------------
+    bool m_ScaleInBackground = false;
+    struct Asked {
+        bool valid = false;
+        unsigned tag = 0;
+        unsigned picturesLoaded = 0;
+        int width = 0, height = 0, scaleNum = 1, scaleDen = 1;
+        int rotorPivotX = 0, rotorPivotY = 0, stepStart = 0;
+    } m_Asked;                      // the pictures last asked of m_Scaler
+    PictureScaler m_Scaler;         // after the pictures it reads: it ends first
 
     // The view's only child window, which shows the back buffer every frame draws into. Its
     // invalidations go to the host it was created with.

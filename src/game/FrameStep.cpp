@@ -97,6 +97,7 @@ void FrameRenderer::DrawFrame(SpinEngine& engine, const std::uint8_t stars[2], c
     engine.AdvanceSpin(now, engine.BarHeight(1));
 
     if (m_Highlight.on && static_cast<std::int32_t>(now - m_Highlight.until) >= 0) EndHighlight();
+    if (m_ScaleInBackground) TakeScaledPictures();
     bool laidOut = false;
     if (m_BordersDrawn == 0) DrawSeparators();
     if (m_LayoutValid == 0) {
@@ -207,27 +208,56 @@ void FrameRenderer::LayOut(const PictureNumbers& numbers) {
     // Fit the background: only ever reduced, never enlarged, proportions kept (the picture
     // dialog's preview fits by the same rule).
     const PictureFit fit = FitPicture(m_Background.width(), m_Background.height(), Wa, H);
-    const std::int64_t bw = fit.width, bh = fit.height;
-    if (bw != m_ScaledBackground.width() || bh != m_ScaledBackground.height() ||
-        m_PicturesBuilt != m_PicturesLoaded || m_ScaledBackground.empty()) {
+    std::int64_t bw = fit.width, bh = fit.height;
+    const bool rescale = bw != m_ScaledBackground.width() || bh != m_ScaledBackground.height() ||
+                         m_PicturesBuilt != m_PicturesLoaded || m_ScaledBackground.empty();
+    if (rescale && m_ScaleInBackground &&
+        std::int64_t(m_Background.width()) * m_Background.height() > kScaleInBackgroundPixels) {
+        // A large background: the scaling thread makes the new pictures; until the frame that
+        // finds them, the centre shows those it has, centred with their own scale, or, for
+        // pictures just loaded, stays black.
+        AskForScaledPictures(fit, numbers);
+        if (m_PicturesBuilt != m_PicturesLoaded || m_ScaledBackground.empty()) {
+            m_ScaledBackground.Clear();
+            m_ScaledRotor.Clear();
+            m_RotorCache.Reset(nullptr, 0, 0, 0);
+            m_RotorRect = Rect{};
+            m_DrawnRows.clear();
+            Invalidate(X0, 0, Wa, H);
+            return;
+        }
+        bw = m_ScaledBackground.width();
+        bh = m_ScaledBackground.height();
+        const std::int64_t num = m_ScaleNum, den = m_ScaleDen;
+        m_BackgroundX = (Wa - static_cast<int>(bw)) / 2 + C + kSeparatorWidth;
+        m_BackgroundY = (H - static_cast<int>(bh)) / 2;
+        m_PivotScreenX = static_cast<int>(numbers.imageX * num / den) + m_BackgroundX;
+        m_PivotScreenY = static_cast<int>(numbers.imageY * num / den) + m_BackgroundY;
+        // It may be larger than the centre now: only the centre shows it.
+        B.ComposeWithin(m_ScaledBackground, m_BackgroundX, m_BackgroundY, X0, 0, X0 + Wa, H, 0);
+        if (m_Highlight.on) LightSection(numbers);
+        Invalidate(X0, 0, Wa, H);
+        return;
+    }
+    if (rescale) {
         m_PicturesBuilt = m_PicturesLoaded;
         // The scaled background is kept as 32-bit pixels, made opaque as Compose makes them on
         // the back buffer: erasing the old rotor every frame is then a copy of rows, not a
         // conversion of each pixel (for the built-in 8-bit picture a palette look-up per pixel).
-        RasterImage scaled;
-        scaled.Resample(m_Background, static_cast<int>(bw), static_cast<int>(bh), RESAMPLE_SMOOTH);
-        if (scaled.empty() || scaled.bitsPerPixel() == 32 ||
-            !m_ScaledBackground.Create(32, static_cast<int>(bw), static_cast<int>(bh), NoFill) ||
-            !m_ScaledBackground.Compose(scaled, 0, 0, 0)) {
-            m_ScaledBackground = std::move(scaled);
-        }
         m_ScaleNum = fit.num;
         m_ScaleDen = fit.den;
         const std::int64_t num = m_ScaleNum, den = m_ScaleDen;
-        m_ScaledRotor.Resample(m_Rotor, static_cast<int>(m_Rotor.width() * num / den),
-                               static_cast<int>(m_Rotor.height() * num / den),
-                               RESAMPLE_SMOOTH | RESAMPLE_TO_32);
-        MakeOpaqueUnlessAlpha(m_ScaledRotor, m_Rotor);  // a pointer picture without alpha is shown whole
+        PictureScaler::Job job;
+        job.background = &m_Background;
+        job.rotor = &m_Rotor;
+        job.backgroundWidth = static_cast<int>(bw);
+        job.backgroundHeight = static_cast<int>(bh);
+        job.rotorWidth = static_cast<int>(m_Rotor.width() * num / den);
+        job.rotorHeight = static_cast<int>(m_Rotor.height() * num / den);
+        PictureScaler::Result scaled;
+        PictureScaler::Scale(job, scaled);
+        m_ScaledBackground = std::move(scaled.background);
+        m_ScaledRotor = std::move(scaled.rotor);
         m_RotorPivotX = static_cast<int>(numbers.rotorX * num / den);
         m_RotorPivotY = static_cast<int>(numbers.rotorY * num / den);
         // The turned copies are made as the degrees are first drawn (RotorCache).
@@ -244,6 +274,55 @@ void FrameRenderer::LayOut(const PictureNumbers& numbers) {
     B.Compose(m_ScaledBackground, m_BackgroundX, m_BackgroundY, 0);
     if (m_Highlight.on) LightSection(numbers);
     Invalidate(X0, 0, Wa, H);
+}
+
+void FrameRenderer::AskForScaledPictures(const PictureFit& fit, const PictureNumbers& numbers) {
+    Asked asked;
+    asked.valid = true;
+    asked.picturesLoaded = m_PicturesLoaded;
+    asked.width = fit.width;
+    asked.height = fit.height;
+    asked.scaleNum = fit.num;
+    asked.scaleDen = fit.den;
+    const std::int64_t num = fit.num, den = fit.den;
+    asked.rotorPivotX = static_cast<int>(numbers.rotorX * num / den);
+    asked.rotorPivotY = static_cast<int>(numbers.rotorY * num / den);
+    asked.stepStart = numbers.stepStart;
+    const Asked& a = m_Asked;
+    if (a.valid && a.picturesLoaded == asked.picturesLoaded && a.width == asked.width && a.height == asked.height &&
+        a.rotorPivotX == asked.rotorPivotX && a.rotorPivotY == asked.rotorPivotY && a.stepStart == asked.stepStart &&
+        m_Scaler.Busy())
+        return;  // under way
+    asked.tag = m_Asked.tag + 1;
+    m_Asked = asked;
+    PictureScaler::Job request;
+    request.background = &m_Background;
+    request.rotor = &m_Rotor;
+    request.backgroundWidth = fit.width;
+    request.backgroundHeight = fit.height;
+    request.rotorWidth = static_cast<int>(m_Rotor.width() * num / den);
+    request.rotorHeight = static_cast<int>(m_Rotor.height() * num / den);
+    request.tag = asked.tag;
+    m_Scaler.Request(request);
+}
+
+void FrameRenderer::TakeScaledPictures() {
+    std::optional<PictureScaler::Result> result = m_Scaler.Take();
+    if (!result || !m_Asked.valid || result->tag != m_Asked.tag || m_Asked.picturesLoaded != m_PicturesLoaded) return;
+    m_ScaledBackground = std::move(result->background);
+    m_ScaledRotor = std::move(result->rotor);
+    m_PicturesBuilt = m_PicturesLoaded;
+    m_ScaleNum = m_Asked.scaleNum;
+    m_ScaleDen = m_Asked.scaleDen;
+    m_RotorPivotX = m_Asked.rotorPivotX;
+    m_RotorPivotY = m_Asked.rotorPivotY;
+    m_RotorCache.Reset(&m_ScaledRotor, m_RotorPivotX, m_RotorPivotY, m_Asked.stepStart);
+    Relayout();  // this frame lays the centre out with them
+}
+
+void FrameRenderer::WaitForScaling() {
+    m_Scaler.Wait();
+    m_Asked.valid = false;
 }
 
 void FrameRenderer::Highlight(int restAngle, int sections, std::uint32_t until) {

@@ -39,6 +39,7 @@ void CheckPivot(int& pivot, std::uint32_t size) { pivot = CheckedPivot(pivot, si
 }  // namespace
 
 void CWirbelixView::LoadPictures() {
+    m_Renderer.WaitForScaling();  // the scaling thread may be reading the pictures replaced here
     RasterImage& background = m_Renderer.Background();
     RasterImage& rotor = m_Renderer.Rotor();
     // Every load starts from the user's own numbers, which the built-in pair's may stand in for.

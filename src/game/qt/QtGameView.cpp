@@ -51,6 +51,9 @@ QtGameView::QtGameView(QWidget* parent) : QWidget(parent), view_(std::make_uniqu
     picture_->setFocusProxy(this);
     picture_->setFocusPolicy(Qt::NoFocus);
     view_->SetPixelRatio(devicePixelRatioF());
+    // A large picture is scaled for a new size on a thread of its own: the window keeps
+    // answering and shows the pictures it has until the new ones are ready.
+    view_->m_Renderer.ScaleInBackground(true);
     view_->OnCreate(true, picture_);
 }
 

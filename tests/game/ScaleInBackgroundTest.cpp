@@ -1,0 +1,104 @@
+// A large background is scaled for a new size on the scaling thread: the frames meanwhile go on
+// with the pictures the view has (a black centre for pictures just loaded), and once the new
+// ones are in, the frame is exactly the one the view draws when it scales at once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "ViewFixture.h"
+
+namespace wirbelix::test {
+namespace {
+
+class ScaleInBackground : public ViewFixture {
+protected:
+    void SetUp() override {
+        ViewFixture::SetUp();
+        // 1800 x 1300: above the size the view scales at once.
+        RasterImage background, rotor;
+        ASSERT_TRUE(background.Create(24, 1800, 1300, NoFill));
+        for (std::uint32_t y = 0; y < 1300; ++y)
+            for (std::uint32_t x = 0; x < 1800; ++x) background.SetPixel(x, y, (x & 255) << 16 | (y & 255) << 8 | ((x ^ y) & 255));
+        ASSERT_GT(std::int64_t(background.width()) * background.height(), FrameRenderer::kScaleInBackgroundPixels);
+        ASSERT_TRUE(rotor.Create(32, 40, 300, 0));
+        for (std::uint32_t y = 0; y < 300; ++y)
+            for (std::uint32_t x = 0; x < 40; ++x) rotor.SetPixel(x, y, (x * 6 + 10) << 24 | 0x00C08040u | y);
+        UsePictures(background, rotor, {900, 650}, {20, 280});
+    }
+
+    // The frame a view that scales at once draws at width x height with the rotor at angle.
+    RasterImage AtOnce(int width, int height, int angle) {
+        CWirbelixView& v = MakeView(width, height);
+        EXPECT_EQ(v.m_CustomPictures, 1);
+        Frame();
+        v.m_Engine.SetAngle(angle);
+        Frame();
+        RasterImage frame;
+        frame.Copy(Buffer());
+        view_.reset();
+        return frame;
+    }
+
+    // Frames, a few milliseconds apart, until the scaling thread's pictures are in.
+    void FramesUntilScaled() {
+        for (int i = 0; i < 2000 && view_->m_Renderer.Scaling(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Frame();
+        }
+        Frame();  // takes what was finished and lays the centre out with it
+        ASSERT_FALSE(view_->m_Renderer.Scaling());
+    }
+
+    bool Same(const RasterImage& a, const RasterImage& b) {
+        return a.imageSize() == b.imageSize() && std::memcmp(a.pixelBase(), b.pixelBase(), a.imageSize()) == 0;
+    }
+};
+
+TEST_F(ScaleInBackground, FramesGoOnWithThePicturesTheViewHasUntilTheNewOnesAreIn) {
+    const RasterImage expected = AtOnce(800, 600, 37), expectedSmaller = AtOnce(700, 500, 37);
+
+    CWirbelixView& v = MakeView();
+    v.m_Renderer.ScaleInBackground(true);
+    v.OnSize(800, 600);
+    Frame();
+    // Pictures just loaded: nothing scaled yet, the centre black, no rotor.
+    EXPECT_TRUE(v.m_Renderer.ScaledBackground().empty());
+    EXPECT_EQ(At(400, 300), 0u);
+    EXPECT_TRUE(Drawn().rotorRect.IsEmpty());
+
+    FramesUntilScaled();
+    v.m_Engine.SetAngle(37);
+    Frame();
+    EXPECT_TRUE(Same(Buffer(), expected));
+    const std::uint32_t scaledWidth = v.m_Renderer.ScaledBackground().width();
+
+    // A smaller window: the next frame keeps the scaled pictures, centred anew and cut to the
+    // centre, with the rotor on them; then the new ones come in.
+    v.OnSize(700, 500);
+    Frame();
+    EXPECT_EQ(v.m_Renderer.ScaledBackground().width(), scaledWidth);
+    EXPECT_FALSE(Drawn().rotorRect.IsEmpty());
+    EXPECT_NE(At(Drawn().pivotScreenX + 30, Drawn().pivotScreenY + 30), 0u) << "the background is shown";
+    FramesUntilScaled();
+    EXPECT_LT(v.m_Renderer.ScaledBackground().width(), scaledWidth);
+    EXPECT_TRUE(Same(Buffer(), expectedSmaller));
+}
+
+TEST_F(ScaleInBackground, LoadingPicturesWhileTheyAreScaledWaitsAndStartsAfresh) {
+    const RasterImage expected = AtOnce(800, 600, 0);
+    CWirbelixView& v = MakeView();
+    v.m_Renderer.ScaleInBackground(true);
+    v.OnSize(800, 600);
+    Frame();  // asks for the scaled pictures
+    // The pictures are read again while the scaling thread may be reading them.
+    v.LoadPictures();
+    v.m_Renderer.Relayout();
+    Frame();
+    FramesUntilScaled();
+    EXPECT_TRUE(Same(Buffer(), expected));
+}
+
+}  // namespace
+}  // namespace wirbelix::test
