@@ -108,6 +108,10 @@ constexpr CommandInfo kCommands[] = {
     // Not in the menu.
     FrameRow(cmd::kZoom, T::Frame, nullptr, "Schaltet um in den Vollbildmodus.\nVollbild Ansicht", vk::kF10,
              [](Frame& f) { f.OnZoom(); }),
+    // Over the game on the whole screen, the phones' QR code until a phone joins; otherwise
+    // the phones' dialog.
+    FrameRow(cmd::kPhoneCode, T::Frame, nullptr, "Zeigt den QR-Code für die Handys.\nQR-Code für Handys",
+             vk::kCtrl | 'H', [](Frame& f) { f.OnPhoneCode(); }),
     // The document has nothing to store: its save key does nothing.
     FrameRow(cmd::kSave, T::Document, nullptr, nullptr, vk::kCtrl | 'S', nullptr),
 };

@@ -16,6 +16,7 @@ public:
     virtual void OnKeyAssignment() = 0;  // the key-assignment box
     virtual void OnGamepads() = 0;       // the gamepad dialog on the view's gamepads
     virtual void OnPhones() = 0;         // the phones' dialog on the view's phone input
+    virtual void OnPhoneCode() = 0;      // zoomed: the phones' QR code over the game; else OnPhones
     virtual void OnZoom() = 0;           // the whole screen for the game, or back as it was
     virtual void OnFixWindow() = 0;      // the window always in the foreground, or not
     virtual void OnFlatToolbar() = 0;    // flat or raised toolbar buttons

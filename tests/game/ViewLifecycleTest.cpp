@@ -186,6 +186,7 @@ struct RecordingFrame : FrameCommands {
     void OnKeyAssignment() override { called = "KeyAssignment"; }
     void OnGamepads() override { called = "Gamepads"; }
     void OnPhones() override { called = "Phones"; }
+    void OnPhoneCode() override { called = "PhoneCode"; }
     void OnZoom() override { called = "Zoom"; }
     void OnFixWindow() override { called = "FixWindow"; }
     void OnFlatToolbar() override { called = "FlatToolbar"; }
@@ -213,6 +214,7 @@ TEST(CommandTableTest, TheFramesRowsCallTheirOwnHandlerAndShowTheirOwnState) {
         {cmd::kKeyAssignment, "KeyAssignment", nullptr},
         {cmd::kGamepads, "Gamepads", nullptr},
         {cmd::kPhones, "Phones", nullptr},
+        {cmd::kPhoneCode, "PhoneCode", nullptr},
         {cmd::kZoom, "Zoom", nullptr},
         {cmd::kFixWindow, "FixWindow", &RecordingFrame::topMost},
         {cmd::kFlatToolbar, "FlatToolbar", &RecordingFrame::flat},

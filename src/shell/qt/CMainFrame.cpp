@@ -30,6 +30,7 @@
 #include "platform/qt/LockKeys.h"
 #include "platform/qt/Utf8Text.h"
 #include "remote/qt/GamepadDialog.h"
+#include "remote/qt/PhoneCodeOverlay.h"
 #include "remote/qt/PhoneDialog.h"
 #include "settings/RegistryKey.h"
 #include "shell/MainMenu.h"
@@ -394,6 +395,16 @@ void CMainFrame::OnPhones() {
     if (view_) ShowPhoneDialog(this, view_->view().Phones());
 }
 
+void CMainFrame::OnPhoneCode() {
+    if (!view_) return;
+    if (zoomState_ == 0) return OnPhones();
+    if (phoneCode_) {
+        delete phoneCode_;
+        return;
+    }
+    phoneCode_ = new PhoneCodeOverlay(view_->view().Phones(), view_);
+}
+
 void CMainFrame::OnHistory() {
     history_->Flush();  // the newest spin is in the history before it is read
     ShowHistoryDialog(this);
@@ -433,6 +444,7 @@ void CMainFrame::OnZoom() {
         if (zoomState_ == 2) showMaximized();
         else showNormal();
         zoomState_ = 0;
+        delete phoneCode_;  // the whole window shows the dialog's way in again
         if (view_) view_->view().SetCursorMode(0);
     }
     update();

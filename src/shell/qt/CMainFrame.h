@@ -119,6 +119,7 @@ private:
     void OnKeyAssignment() override;
     void OnGamepads() override;
     void OnPhones() override;
+    void OnPhoneCode() override;
     void OnZoom() override;
     void OnFixWindow() override;
     void OnFlatToolbar() override;
@@ -157,6 +158,7 @@ private:
     int showGamerBar_ = 0;
     bool topMost_ = false;
     int zoomState_ = 0;
+    QPointer<QWidget> phoneCode_;  // the phones' QR code over the zoomed game, while shown
     bool toolBarWasVisible_ = true;
     bool statusBarWasVisible_ = true;
     bool viewDestroyed_ = false;

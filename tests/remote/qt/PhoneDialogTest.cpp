@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTcpServer>
@@ -12,6 +13,7 @@
 #include <QWebSocket>
 
 #include "remote/PhoneInput.h"
+#include "remote/qt/PhoneCodeOverlay.h"
 #include "remote/qt/PhoneDialog.h"
 #include "remote/qt/PhoneQrCode.h"
 #include "remote/qt/QtPhoneServer.h"
@@ -103,6 +105,23 @@ TEST_F(PhoneDialogTest, APortThatIsTakenIsSaidInGerman) {
     auto* error = Find<QLabel>(dialog, "error");
     EXPECT_TRUE(error->isVisible());
     EXPECT_TRUE(error->text().startsWith("Der Port " + QString::number(port_))) << error->text().toStdString();
+}
+
+TEST_F(PhoneDialogTest, TheCodeOverTheGameGoesWhenAPhoneJoins) {
+    QWidget game;
+    game.resize(800, 600);
+    auto* off = new PhoneCodeOverlay(input_, &game);
+    EXPECT_TRUE(off->findChildren<QLabel*>().back()->text().contains("ausgeschaltet"));
+    delete off;
+
+    ASSERT_TRUE(input_.Apply({true, port_}));
+    QPointer<PhoneCodeOverlay> overlay = new PhoneCodeOverlay(input_, &game);
+    EXPECT_TRUE(overlay->findChildren<QLabel*>().back()->text().contains(QString::fromStdString(input_.State().url)));
+    EXPECT_EQ(overlay->geometry().center().x(), game.rect().center().x());
+
+    QWebSocket phone;
+    phone.open(QUrl(QString::fromStdString("ws://127.0.0.1:" + std::to_string(port_) + "/" + input_.State().key + "/ws")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlay.isNull(); }, 5000));
 }
 
 TEST(PhoneQrCode, HasTheQuietZoneAndTheFinderPatterns) {
