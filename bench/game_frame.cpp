@@ -25,6 +25,9 @@
 //   BM_Relayout           OnSize to another size and the first frame there (pictures scaled
 //                         again, the background composed, the rotor's first copy turned), the
 //                         size alternating between the case's and nine tenths of it.
+//   BM_RelayoutInBackground  the same as the game window does it, a large background scaled on
+//                         the scaling thread: the window thread's part, the longest frame until
+//                         the new pictures are shown, and the time until they are.
 //
 // Timings are printed, never checked. Times are seconds; the run takes about a minute:
 //   build/default/bench/bench_game_frame --benchmark_counters_tabular=true
@@ -41,6 +44,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "StructuredPicture.h"
@@ -352,6 +356,46 @@ void BM_Relayout(benchmark::State& state, Case c) {
     state.counters["max"] = *std::max_element(seconds.begin(), seconds.end());
 }
 
+// The same with the game window's scaling on a thread of its own: the window thread's part
+// (OnSize and the first frame there, with the pictures it has) and, separately, the time until
+// a frame lays the centre out with the new pictures (frames every millisecond meanwhile).
+void BM_RelayoutInBackground(benchmark::State& state, Case c) {
+    Bench bench(c);
+    if (const std::string p = bench.Problem(c); !p.empty()) {
+        state.SkipWithError(p.c_str());
+        return;
+    }
+    CWirbelixView& view = bench.view();
+    view.m_Renderer.ScaleInBackground(true);
+    bool small = true;
+    std::vector<double> windowThread, untilShown, longestFrame;
+    for (auto _ : state) {
+        const int w = small ? c.width * 9 / 10 : c.width, h = small ? c.height * 9 / 10 : c.height;
+        small = !small;
+        view.m_Engine.SetAngle((view.m_Engine.Angle() + 1) % 360);
+        const auto t0 = std::chrono::steady_clock::now();
+        const double s = TimedSeconds([&] {
+            view.OnSize(w, h);
+            bench.Frame();
+        });
+        double longest = s;
+        while (view.m_Renderer.Scaling()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            longest = std::max(longest, TimedSeconds([&] { bench.Frame(); }));
+        }
+        longest = std::max(longest, TimedSeconds([&] { bench.Frame(); }));
+        untilShown.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        windowThread.push_back(s);
+        longestFrame.push_back(longest);
+        state.SetIterationTime(s);
+        bench.Advance();
+    }
+    state.counters["p50"] = Percentile(windowThread, 0.5);
+    state.counters["max"] = *std::max_element(windowThread.begin(), windowThread.end());
+    state.counters["longest_frame_max"] = *std::max_element(longestFrame.begin(), longestFrame.end());
+    state.counters["until_shown_p50"] = Percentile(untilShown, 0.5);
+}
+
 // Names like builtin/1920x1080 and large/3840x2160.
 std::string CaseName(const char* bench, const Case& c) {
     return std::string(bench) + "/" + (c.large ? "large/" : "builtin/") + std::to_string(c.width) + "x" +
@@ -376,6 +420,10 @@ const bool registered = [] {
             ->Iterations(3000)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(CaseName("BM_Relayout", c).c_str(), BM_Relayout, c)
+            ->UseManualTime()
+            ->Iterations(c.large ? 20 : 60)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(CaseName("BM_RelayoutInBackground", c).c_str(), BM_RelayoutInBackground, c)
             ->UseManualTime()
             ->Iterations(c.large ? 20 : 60)
             ->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 // it tells of its layout. The drawing itself is in FrameStep.cpp.
 #include "game/FrameRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -17,8 +18,13 @@ constexpr int kStarBitmaps[3] = {149, 150, 151};
 FrameRenderer::FrameRenderer() { std::memset(m_StarDrawn, 0xFF, sizeof m_StarDrawn); }
 
 void FrameRenderer::OnSize(int width, int height) {
+    // The next frame draws the separators and the centre whole; of the bar columns, the cells'
+    // rows leave a few pixels at their right, which stay black.
     m_PictureWindow.OnSize(width, height);
-    m_PictureWindow.backBuffer().FillRect(0, 0, width, height, 0);
+    RasterImage& B = m_PictureWindow.backBuffer();
+    const int C = std::min(m_ColumnWidth, width);
+    B.FillRect(0, 0, C, height, 0);
+    B.FillRect(width - C, 0, C, height, 0);
     m_Width = width;
     m_Height = height;
     RedrawAll();

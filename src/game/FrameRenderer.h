@@ -92,10 +92,11 @@ public:
     }
 
     // ---- Scaling on a thread of its own ------------------------------------------------------
-    // On: a layout that needs a large background (above kScaleInBackgroundPixels) scaled anew
-    // asks the PictureScaler and goes on with the scaled pictures it has, centred in the new
-    // layout (or, for pictures just loaded, none: a black centre); the frame that finds the new
-    // ones finished lays the centre out with them. The built-in pictures are scaled at once.
+    // On: a layout that needs the pictures scaled anew asks the PictureScaler and goes on with
+    // the scaled pictures it has, centred in the new layout; the frame that finds the new ones
+    // finished lays the centre out with them. Pictures just loaded, with nothing scaled of them
+    // yet, are scaled at once unless the background is large (above kScaleInBackgroundPixels:
+    // the centre stays black until they are ready), so the built-in pictures never wait.
     // Off (at first): every layout scales what it needs at once.
     void ScaleInBackground(bool on) { m_ScaleInBackground = on; }
     static constexpr std::int64_t kScaleInBackgroundPixels = std::int64_t(1) << 21;
@@ -136,6 +137,7 @@ private:
     void DrawBarsAndStars(SpinEngine& engine, int player, int stars, std::uint32_t now);
     void DrawSeparators();
     void LayOut(const PictureNumbers& numbers);
+    void FillAroundBackground(int x0, int width);
     // Takes the pictures the scaling thread finished, if they are those last asked for.
     void TakeScaledPictures();
     // Asks the scaling thread for the pictures of fit, unless it is making just those.

@@ -203,26 +203,26 @@ void FrameRenderer::LayOut(const PictureNumbers& numbers) {
         m_RotorRect = Rect{};
         return;
     }
-    B.FillRect(X0, 0, Wa, H, kBlack);
-
     // Fit the background: only ever reduced, never enlarged, proportions kept (the picture
     // dialog's preview fits by the same rule).
     const PictureFit fit = FitPicture(m_Background.width(), m_Background.height(), Wa, H);
     std::int64_t bw = fit.width, bh = fit.height;
     const bool rescale = bw != m_ScaledBackground.width() || bh != m_ScaledBackground.height() ||
                          m_PicturesBuilt != m_PicturesLoaded || m_ScaledBackground.empty();
+    const bool have = m_PicturesBuilt == m_PicturesLoaded && !m_ScaledBackground.empty();
     if (rescale && m_ScaleInBackground &&
-        std::int64_t(m_Background.width()) * m_Background.height() > kScaleInBackgroundPixels) {
-        // A large background: the scaling thread makes the new pictures; until the frame that
-        // finds them, the centre shows those it has, centred with their own scale, or, for
-        // pictures just loaded, stays black.
+        (have || std::int64_t(m_Background.width()) * m_Background.height() > kScaleInBackgroundPixels)) {
+        // The scaling thread makes the new pictures; until the frame that finds them, the
+        // centre shows those it has, centred with their own scale, or, for a large picture just
+        // loaded, stays black.
         AskForScaledPictures(fit, numbers);
-        if (m_PicturesBuilt != m_PicturesLoaded || m_ScaledBackground.empty()) {
+        if (!have) {
             m_ScaledBackground.Clear();
             m_ScaledRotor.Clear();
             m_RotorCache.Reset(nullptr, 0, 0, 0);
             m_RotorRect = Rect{};
             m_DrawnRows.clear();
+            B.FillRect(X0, 0, Wa, H, kBlack);
             Invalidate(X0, 0, Wa, H);
             return;
         }
@@ -234,6 +234,7 @@ void FrameRenderer::LayOut(const PictureNumbers& numbers) {
         m_PivotScreenX = static_cast<int>(numbers.imageX * num / den) + m_BackgroundX;
         m_PivotScreenY = static_cast<int>(numbers.imageY * num / den) + m_BackgroundY;
         // It may be larger than the centre now: only the centre shows it.
+        FillAroundBackground(X0, Wa);
         B.ComposeWithin(m_ScaledBackground, m_BackgroundX, m_BackgroundY, X0, 0, X0 + Wa, H, 0);
         if (m_Highlight.on) LightSection(numbers);
         Invalidate(X0, 0, Wa, H);
@@ -271,9 +272,29 @@ void FrameRenderer::LayOut(const PictureNumbers& numbers) {
     m_BackgroundY = (H - static_cast<int>(bh)) / 2;
     m_PivotScreenX = static_cast<int>(numbers.imageX * num / den) + m_BackgroundX;
     m_PivotScreenY = static_cast<int>(numbers.imageY * num / den) + m_BackgroundY;
+    FillAroundBackground(X0, Wa);
     B.Compose(m_ScaledBackground, m_BackgroundX, m_BackgroundY, 0);
     if (m_Highlight.on) LightSection(numbers);
     Invalidate(X0, 0, Wa, H);
+}
+
+// The centre area x0..x0+width-1 black where the scaled background at its place does not
+// cover it (composing it writes every pixel it covers).
+void FrameRenderer::FillAroundBackground(int x0, int width) {
+    RasterImage& B = m_PictureWindow.backBuffer();
+    const int H = m_Height, x1 = x0 + width;
+    const int left = std::clamp(m_BackgroundX, x0, x1);
+    const int right = std::clamp(m_BackgroundX + static_cast<int>(m_ScaledBackground.width()), left, x1);
+    const int top = std::clamp(m_BackgroundY, 0, H);
+    const int bottom = std::clamp(m_BackgroundY + static_cast<int>(m_ScaledBackground.height()), top, H);
+    if (right == left || bottom == top) {
+        B.FillRect(x0, 0, width, H, kBlack);
+        return;
+    }
+    B.FillRect(x0, 0, left - x0, H, kBlack);
+    B.FillRect(right, 0, x1 - right, H, kBlack);
+    B.FillRect(left, 0, right - left, top, kBlack);
+    B.FillRect(left, bottom, right - left, H - bottom, kBlack);
 }
 
 void FrameRenderer::AskForScaledPictures(const PictureFit& fit, const PictureNumbers& numbers) {
