@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/PictureDecoder.h"
 #include "game/PictureScaler.h"
 #include "game/RotorCache.h"
 #include "game/StarColumn.h"
@@ -98,7 +99,10 @@ public:
     // yet, are scaled at once unless the background is large (above kScaleInBackgroundPixels:
     // the centre stays black until they are ready), so the built-in pictures never wait.
     // Off (at first): every layout scales what it needs at once.
+    // On, the user's picture files are read on a thread of their own too (Decoder()).
     void ScaleInBackground(bool on) { m_ScaleInBackground = on; }
+    bool ScalingInBackground() const { return m_ScaleInBackground; }
+    PictureDecoder& Decoder() { return m_Decoder; }
     static constexpr std::int64_t kScaleInBackgroundPixels = std::int64_t(1) << 21;
     // Waits for the scaling under way, if any, and forgets it: called before the loaded
     // pictures (Background(), Rotor()) are changed.
@@ -187,6 +191,7 @@ private:
         int rotorPivotX = 0, rotorPivotY = 0, stepStart = 0;
     } m_Asked;                      // the pictures last asked of m_Scaler
     PictureScaler m_Scaler;         // after the pictures it reads: it ends first
+    PictureDecoder m_Decoder;       // the user's picture files being read
 
     // The view's only child window, which shows the back buffer every frame draws into. Its
     // invalidations go to the host it was created with.

@@ -46,6 +46,12 @@ void CWirbelixView::OnTimer(int timerId) {
 
 void CWirbelixView::FrameStep() {
     if (!m_Renderer.Sized() || g_frameBusy.load(std::memory_order_relaxed) != 0) return;
+    if (m_Renderer.Decoder().Finished(m_ImagePath, m_RotorPath)) {
+        // The user's pictures are read: they take their place (or a failure is told) before
+        // the frame, which lays the centre out with them.
+        LoadPictures();
+        m_Renderer.Relayout();
+    }
     g_frameBusy.store(1, std::memory_order_relaxed);
 
     // Cursor parking: in zoom mode 2 the cursor is kept out of the picture, on the view's last

@@ -233,6 +233,12 @@ PictureChoice CWirbelixView::CurrentPictureChoice() const {
 void CWirbelixView::OnChoosePictures() {
     WindowSystem* ws = CurrentWindowSystem();
     if (ws == nullptr) return;
+    if (m_Renderer.Decoder().Started()) {
+        // Pictures still being read are read to the end first: the dialog reads files too.
+        m_Renderer.Decoder().Finish();
+        LoadPictures();
+        m_Renderer.Relayout();
+    }
     const std::optional<PictureChoice> answer = ws->ChoosePictures(CurrentPictureChoice());
     if (!answer) return;
     m_UserPictureNumbers.held = false;  // the answer's numbers are the user's now

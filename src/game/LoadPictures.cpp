@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "game/GameView.h"
 #include "pictures/ImageFile.h"
@@ -19,11 +20,9 @@ constexpr int kBuiltInRotorX = 59, kBuiltInRotorY = 391;
 constexpr int kBuiltInSections = 6;
 constexpr int kBuiltInStepStart = 10922;  // 30 degrees
 
-// Loads path into image; on failure says so in the German message box and answers false.
-bool LoadOrReport(const std::string& path, RasterImage& image) {
-    if (LoadImageFile(path, image) == kImageOk) return true;
+// Says in the German message box that path could not be read, for reason; answers false.
+bool Report(const std::string& path, const std::string& reason) {
     // The path and the reader's text go in as arguments, never as the format.
-    const std::string& reason = LastImageError();
     const int size = std::snprintf(nullptr, 0, "Das Bild %s konnte nicht geladen werden !\n\n%s", path.c_str(),
                                    reason.c_str());
     std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
@@ -31,6 +30,12 @@ bool LoadOrReport(const std::string& path, RasterImage& image) {
                   reason.c_str());
     if (WindowSystem* ws = CurrentWindowSystem()) ws->ShowMessage(text, "Fehler", MessageKind::Error);
     return false;
+}
+
+// Loads path into image; on failure says so in the German message box and answers false.
+bool LoadOrReport(const std::string& path, RasterImage& image) {
+    if (LoadImageFile(path, image) == kImageOk) return true;
+    return Report(path, LastImageError());
 }
 
 // A pivot outside 1..size-1 becomes the middle.
@@ -55,8 +60,33 @@ void CWirbelixView::LoadPictures() {
     }
     const bool chosen = !m_ImagePath.empty() || !m_RotorPath.empty();
     m_CustomPictures = !m_ImagePath.empty() && !m_RotorPath.empty();
-    if (m_CustomPictures && !LoadOrReport(m_ImagePath, background)) m_CustomPictures = 0;
-    if (m_CustomPictures && !LoadOrReport(m_RotorPath, rotor)) m_CustomPictures = 0;
+    PictureDecoder& decoder = m_Renderer.Decoder();
+    if (m_CustomPictures && decoder.Finished(m_ImagePath, m_RotorPath)) {
+        // Read on the decoder's thread; the frame step came back here when they were.
+        PictureDecoder::Pictures read = decoder.Take();
+        if (read.backgroundRead.code != kImageOk) {
+            Report(m_ImagePath, read.backgroundRead.error);
+            m_CustomPictures = 0;
+        } else if (read.rotorRead.code != kImageOk) {
+            Report(m_RotorPath, read.rotorRead.error);
+            m_CustomPictures = 0;
+        } else {
+            background = std::move(read.background);
+            rotor = std::move(read.rotor);
+        }
+    } else if (m_CustomPictures && m_Renderer.ScalingInBackground()) {
+        // The window goes on, its centre black, while the files are read; the frame step comes
+        // back here when they are.
+        decoder.Start(m_ImagePath, m_RotorPath);
+        background.Clear();
+        rotor.Clear();
+        m_Renderer.PicturesLoaded(false);
+        return;
+    } else {
+        decoder.Wait();  // a reading of other files is no longer wanted
+        if (m_CustomPictures && !LoadOrReport(m_ImagePath, background)) m_CustomPictures = 0;
+        if (m_CustomPictures && !LoadOrReport(m_RotorPath, rotor)) m_CustomPictures = 0;
+    }
     if (m_CustomPictures) {
         CheckPivot(m_ImageX, background.width());
         CheckPivot(m_ImageY, background.height());

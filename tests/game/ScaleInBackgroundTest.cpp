@@ -1,6 +1,7 @@
-// A large background is scaled for a new size on the scaling thread: the frames meanwhile go on
-// with the pictures the view has (a black centre for pictures just loaded), and once the new
-// ones are in, the frame is exactly the one the view draws when it scales at once.
+// The game window reads the user's picture files and scales the pictures for a new size on
+// threads of their own: the frames meanwhile go on with the pictures the view has (a black
+// centre while none are read or scaled), and once the new ones are in, the frame is exactly the
+// one the view draws when it reads and scales at once.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -41,9 +42,20 @@ protected:
         return frame;
     }
 
-    // Frames, a few milliseconds apart, until the scaling thread's pictures are in.
+    // A view made as the game window makes it: files read and pictures scaled on threads of
+    // their own.
+    CWirbelixView& MakeWindowView(int width, int height) {
+        view_ = std::make_unique<CWirbelixView>();
+        view_->m_Renderer.ScaleInBackground(true);
+        EXPECT_TRUE(view_->OnCreate(true, &ws_));
+        view_->OnSize(width, height);
+        return *view_;
+    }
+
+    // Frames, a few milliseconds apart, until the files are read and the scaling thread's
+    // pictures are in.
     void FramesUntilScaled() {
-        for (int i = 0; i < 2000 && view_->m_Renderer.Scaling(); ++i) {
+        for (int i = 0; i < 2000 && (view_->m_Renderer.Scaling() || view_->m_Renderer.Decoder().Started()); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             Frame();
         }
@@ -98,6 +110,32 @@ TEST_F(ScaleInBackground, LoadingPicturesWhileTheyAreScaledWaitsAndStartsAfresh)
     Frame();
     FramesUntilScaled();
     EXPECT_TRUE(Same(Buffer(), expected));
+}
+
+TEST_F(ScaleInBackground, TheUsersFilesAreReadWhileTheWindowGoesOn) {
+    const RasterImage expected = AtOnce(800, 600, 0);
+    CWirbelixView& v = MakeWindowView(800, 600);
+    Frame();
+    // Still being read (the first frame comes before the reading can have ended or, if it has,
+    // takes the pictures and asks for them scaled): the centre is black.
+    EXPECT_TRUE(v.m_Renderer.ScaledBackground().empty());
+    EXPECT_EQ(At(400, 300), 0u);
+    FramesUntilScaled();
+    EXPECT_EQ(v.m_CustomPictures, 1);
+    EXPECT_TRUE(ws_.messages.empty());
+    EXPECT_TRUE(Same(Buffer(), expected));
+}
+
+TEST_F(ScaleInBackground, AFileThatCannotBeReadIsToldWhenTheReadingEndsAndTheBuiltInPairIsShown) {
+    StoreText("RotorPath", dir() + "/missing.png");
+    CWirbelixView& v = MakeWindowView(800, 600);
+    Frame();
+    FramesUntilScaled();
+    ASSERT_EQ(ws_.messages.size(), 1u);
+    EXPECT_NE(ws_.messages[0].text.find("missing.png"), std::string::npos);
+    EXPECT_EQ(v.m_CustomPictures, 0);
+    EXPECT_EQ(v.m_Renderer.Background().width(), 1024u);  // the built-in dial
+    EXPECT_FALSE(Drawn().rotorRect.IsEmpty());
 }
 
 }  // namespace
