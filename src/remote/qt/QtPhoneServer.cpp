@@ -14,6 +14,7 @@
 #include <QWebSocketServer>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "platform/ResourceTable.h"
 #include "platform/TickCount.h"
@@ -82,20 +83,25 @@ protected:
             delete socket;
             return;
         }
-        if (open_ >= kPhoneSocketsMax || !IsLocalPeer(socket->peerAddress())) {
+        // The connections still there; counted by guarded pointers, as whoever takes a
+        // connection over may cut every signal connection it has.
+        std::erase_if(open_, [](const QPointer<QTcpSocket>& s) { return s.isNull(); });
+        if (open_.size() >= static_cast<std::size_t>(kPhoneSocketsMax) || !IsLocalPeer(socket->peerAddress())) {
             socket->abort();
             socket->deleteLater();
             return;
         }
-        ++open_;
-        connect(socket, &QObject::destroyed, this, [this] { --open_; });
+        open_.emplace_back(socket);
         connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QIODevice::readyRead, this, [this, socket] { Sort(socket); });
         const QPointer<QTcpSocket> guarded(socket);
         const QHostAddress peer = socket->peerAddress();
         const quint16 port = socket->peerPort();
         QTimer::singleShot(kPhoneIdleMs, this, [this, guarded, peer, port] {
-            if (guarded && !hooks_.isPhone(peer, port)) guarded->abort();
+            if (guarded && !hooks_.isPhone(peer, port)) {
+                guarded->abort();
+                guarded->deleteLater();
+            }
         });
     }
 
@@ -109,6 +115,9 @@ private:
         if (start == PhoneRequestStart::Undecided) return;
         disconnect(socket, &QIODevice::readyRead, this, nullptr);
         if (start == PhoneRequestStart::Socket) {
+            // From now on it goes with the phone's WebSocket, after it (Qt's WebSocket keeps using
+            // it until it is deleted, and does not delete it).
+            disconnect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
             hooks_.toWebSockets(socket);
             return;
         }
@@ -118,7 +127,7 @@ private:
     }
 
     Hooks hooks_;
-    int open_ = 0;
+    std::vector<QPointer<QTcpSocket>> open_;
 };
 
 // The page and 403 for everything else; the WebSocket upgrade is Qt's.
@@ -178,7 +187,10 @@ public:
         });
         LocalTcpServer::Hooks hooks;
         hooks.classify = [this](std::span<const std::uint8_t> head) { return ClassifyPhoneRequestStart(head, key_); };
-        hooks.toWebSockets = [this](QTcpSocket* socket) { webSockets_->handleConnection(socket); };
+        hooks.toWebSockets = [this](QTcpSocket* socket) {
+            transports_[{socket->peerAddress().toString(), socket->peerPort()}] = socket;
+            webSockets_->handleConnection(socket);
+        };
         hooks.isPhone = [this](const QHostAddress& peer, quint16 peerPort) {
             for (const auto& [id, phone] : phones_)
                 if (phone.socket->peerPort() == peerPort && phone.socket->peerAddress() == peer) return true;
@@ -232,7 +244,23 @@ private:
         std::unique_ptr<QWebSocket> socket;
         PhoneSession session;
         std::uint32_t lastHeard;
+        QPointer<QTcpSocket> transport;  // the connection under the WebSocket
     };
+
+    // The connection a WebSocket was made on, no longer kept for it.
+    QPointer<QTcpSocket> TakeTransport(QWebSocket& socket) {
+        const auto found = transports_.find({socket.peerAddress().toString(), socket.peerPort()});
+        if (found == transports_.end()) return {};
+        QPointer<QTcpSocket> transport = found->second;
+        transports_.erase(found);
+        return transport;
+    }
+
+    // Deletes a WebSocket, then the connection under it.
+    static void Discard(std::unique_ptr<QWebSocket> socket, QPointer<QTcpSocket> transport) {
+        socket.release()->deleteLater();
+        if (transport) transport->deleteLater();
+    }
 
     void Accept(std::unique_ptr<QWebSocket> socket) {
         if (!socket) return;
@@ -242,9 +270,10 @@ private:
         const bool allowed = IsLocalPeer(socket->peerAddress()) &&
                              ClassifyPhoneRequest({target.constData(), static_cast<std::size_t>(target.size())},
                                                   key_) == PhoneRequest::Socket;
+        QPointer<QTcpSocket> transport = TakeTransport(*socket);
         if (!allowed || static_cast<int>(phones_.size()) >= kPhonesMax) {
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
-            socket.release()->deleteLater();
+            Discard(std::move(socket), transport);
             return;
         }
         socket->setMaxAllowedIncomingFrameSize(kPhoneMessageMax);
@@ -252,7 +281,7 @@ private:
         const int id = nextId_++;
         QWebSocket* ws = socket.get();
         const std::uint32_t now = GetTickCount();
-        phones_.emplace(id, Phone{std::move(socket), PhoneSession(now), now});
+        phones_.emplace(id, Phone{std::move(socket), PhoneSession(now), now, transport});
         connect(ws, &QWebSocket::textMessageReceived, this, [this, id](const QString& text) {
             const QByteArray bytes = text.toUtf8();
             Receive(id, {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())});
@@ -292,7 +321,7 @@ private:
         Perform(actions);
         phone.socket->disconnect(this);
         if (phone.socket->state() == QAbstractSocket::ConnectedState) phone.socket->close(code);
-        phone.socket.release()->deleteLater();
+        Discard(std::move(phone.socket), phone.transport);
         Publish();
         ScheduleDue();
     }
@@ -364,6 +393,9 @@ private:
     QTimer* ping_ = nullptr;
     QTimer* due_ = nullptr;
     std::map<int, Phone> phones_;
+    // The connections handed to the WebSocket server, by peer address and port, until their
+    // WebSocket is accepted.
+    std::map<std::pair<QString, quint16>, QPointer<QTcpSocket>> transports_;
     int nextId_ = 1;
 };
 

@@ -210,6 +210,20 @@ TEST_F(QtPhoneServerTest, AtMostEightPhonesAndAHundredConnectionsDoNotStopTheGam
     ASSERT_TRUE(QTest::qWaitFor([&] { return Events().size() == 1; }, 5000));
 }
 
+TEST_F(QtPhoneServerTest, PhonesThatComeAndGoLeaveNoConnectionBehind) {
+    // More than the server's limit of connections, one after the other.
+    for (int k = 0; k < kPhoneSocketsMax + 8; ++k) {
+        auto ws = Phone();
+        ASSERT_TRUE(PhonesAre(1)) << k;
+        if (k % 2) ws->close();
+        else ws->abort();
+        ASSERT_TRUE(PhonesAre(0)) << k;
+    }
+    EXPECT_EQ(Request(Get("/" + state.key)).rfind("HTTP/1.1 200", 0), 0u);
+    auto last = Phone();
+    EXPECT_TRUE(PhonesAre(1));
+}
+
 TEST_F(QtPhoneServerTest, ANewKeyShutsOutTheOldOnesAndDisconnectAllClosesEveryPhone) {
     auto ws = Phone();
     ASSERT_TRUE(PhonesAre(1));
