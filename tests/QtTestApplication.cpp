@@ -12,6 +12,10 @@ public:
     void SetUp() override {
         // The ctest runs set QT_QPA_PLATFORM=offscreen; a direct run without it gets the same.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // No speech service unless a test starts one of its own: a main window would otherwise
+        // have the user's speech-dispatcher started for it.
+        if (qEnvironmentVariableIsEmpty("SPEECHD_ADDRESS"))
+            qputenv("SPEECHD_ADDRESS", "unix_socket:/nonexistent/wirbelix-tests/speechd.sock");
         app_ = std::make_unique<QApplication>(argc_, argv_);
     }
     void TearDown() override { app_.reset(); }

@@ -55,7 +55,8 @@ def main() -> int:
         return 1
     env = dict(os.environ, DISPLAY=f":{display}", QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                QT_ACCESSIBILITY="1", WIRBELIX_SETTINGS=os.path.join(home, "settings.sqlite"),
-               SDL_AUDIODRIVER="dummy", XDG_RUNTIME_DIR=home, HOME=home)
+               SDL_AUDIODRIVER="dummy", XDG_RUNTIME_DIR=home, HOME=home,
+               SPEECHD_ADDRESS="unix_socket:/nonexistent/wirbelix-tests/speechd.sock")
     # Qt finds the accessibility bus through the session bus, as on a desktop.
     proc = subprocess.Popen([game], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     heard = []

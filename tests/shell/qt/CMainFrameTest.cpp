@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QFileInfo>
+#include <QFile>
+#include <QDir>
+#include <QStandardPaths>
+#include <QProcess>
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
@@ -189,8 +194,42 @@ TEST_F(MainFrame, EachSpinGoesIntoTheHistoryAndANewGameBeginsOne) {
     EXPECT_LT(spins[0].game, spins[1].game);
 }
 
+// A speech-dispatcher of the test's own on a socket of its own, logging what it is asked to say.
+class SpeechService {
+public:
+    SpeechService() {
+        char pattern[] = "/tmp/wirbelix-speech-XXXXXX";
+        if (!mkdtemp(pattern)) return;
+        dir_ = pattern;
+        process_.setProgram("speech-dispatcher");
+        process_.setArguments({"-s", "-l", "5", "-L", dir_, "-c", "unix_socket", "-S", dir_ + "/speechd.sock", "-t",
+                               "60", "-P", dir_ + "/speechd.pid"});
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start();
+        started_ = process_.waitForStarted(5000) &&
+                   QTest::qWaitFor([&] { return QFileInfo::exists(dir_ + "/speechd.sock"); }, 10000);
+    }
+    ~SpeechService() {
+        process_.kill();
+        process_.waitForFinished(5000);
+        if (!dir_.isEmpty()) QDir(dir_).removeRecursively();
+    }
+    bool started() const { return started_; }
+    QString address() const { return "unix_socket:" + dir_ + "/speechd.sock"; }
+    // Whether the service was given text to say.
+    bool Heard(const QString& text) const {
+        QFile log(dir_ + "/speech-dispatcher.log");
+        return log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).contains(text);
+    }
+
+private:
+    QString dir_;
+    QProcess process_;
+    bool started_ = false;
+};
+
 TEST_F(MainFrame, ResultsAreSpokenOnlyWhereASpeechServiceAnswers) {
-    // The test machine runs no speech service: the item is disabled and stays off.
+    // No speech service answers (the tests' address leads nowhere): the item is disabled.
     auto* speaker = frame_->findChild<ResultSpeaker*>();
     ASSERT_NE(speaker, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return speaker->checked(); }, 10000)) << "the speech service was never looked for";
@@ -201,16 +240,32 @@ TEST_F(MainFrame, ResultsAreSpokenOnlyWhereASpeechServiceAnswers) {
     EXPECT_FALSE(speak->isChecked());
     frame_->ExecuteCommand(cmd::kSpeakResult);
     EXPECT_FALSE(speak->isChecked());
-    // A choice stored while a service ran is kept, not lost, on a machine without one.
-    frame_.reset();
-    {
-        RegistryKey key;
-        ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, nullptr, REG_MODE_CREATE) && key.OpenSubKey("Settings"));
-        ASSERT_TRUE(key.WriteDword(1, "SpeakResult"));
-    }
+
+    // With a service, the item switches it on, the choice is kept, and each result is said.
+    if (QStandardPaths::findExecutable("speech-dispatcher").isEmpty()) GTEST_SKIP() << "no speech-dispatcher";
+    SpeechService service;
+    ASSERT_TRUE(service.started());
+    const QByteArray before = qgetenv("SPEECHD_ADDRESS");
+    qputenv("SPEECHD_ADDRESS", service.address().toUtf8());
     Reopen();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame_->findChild<ResultSpeaker*>()->checked(); }, 10000));
+    qputenv("SPEECHD_ADDRESS", before);
+    speaker = frame_->findChild<ResultSpeaker*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return speaker->checked(); }, 10000));
+    ASSERT_TRUE(speaker->available()) << "the service did not answer";
     frame_->UpdateCommands();
+    EXPECT_TRUE(frame_->action(cmd::kSpeakResult)->isEnabled());
+    frame_->ExecuteCommand(cmd::kSpeakResult);
+    EXPECT_TRUE(frame_->action(cmd::kSpeakResult)->isChecked());
+
+    ManualTickClock clock(7000000);
+    ScopedTickClock use(clock);
+    ASSERT_TRUE(test::PlayOneSpin(*frame_->gameView(), clock, 900));
+    const QString said = frame_->statusMessage();
+    ASSERT_TRUE(said.startsWith("Erster Spieler: "));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return service.Heard(said); }, 10000)) << "not said: " << said.toStdString();
+
+    // Remembered; on a machine without a service the choice stays, greyed.
+    Reopen();
     EXPECT_TRUE(frame_->action(cmd::kSpeakResult)->isChecked());
     EXPECT_FALSE(frame_->action(cmd::kSpeakResult)->isEnabled());
     frame_.reset();
