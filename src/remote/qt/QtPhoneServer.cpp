@@ -115,8 +115,8 @@ private:
         if (start == PhoneRequestStart::Undecided) return;
         disconnect(socket, &QIODevice::readyRead, this, nullptr);
         if (start == PhoneRequestStart::Socket) {
-            // From now on it goes with the phone's WebSocket, after it (Qt's WebSocket keeps using
-            // it until it is deleted, and does not delete it).
+            // From now on it goes with the phone's WebSocket, and is deleted after it (the
+            // WebSocket uses it until it is deleted itself).
             disconnect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
             hooks_.toWebSockets(socket);
             return;
