@@ -65,7 +65,7 @@ TEST_F(TerminationAtStart, ASignalEndsTheProgramFromThePictureErrorBox) {
         if (!ended) game.kill();
         ASSERT_TRUE(ended) << "the box held the program";
         EXPECT_EQ(game.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(game.exitCode(), 0);
+        EXPECT_EQ(game.exitCode(), 0) << game.readAllStandardError().toStdString();
 
         // The whole shut-down ran: the view stored its settings, the user's paths kept.
         SettingsStore::Shutdown();
