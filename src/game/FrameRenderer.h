@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/PictureDecoder.h"
@@ -85,11 +86,17 @@ public:
     // ---- Pictures -----------------------------------------------------------------------------
     // The background and rotor as loaded; after loading new ones, PicturesLoaded says so (and
     // whether the rotor may reach past the background, which is then cleared beside it).
+    // backgroundFile: the file the background was read from, which the renderer may read
+    // again: scaling in background, it drops a large background once scaled (it would double
+    // the memory of the scaled one) and reads the file again when another size needs it.
     RasterImage& Background() { return m_Background; }
     RasterImage& Rotor() { return m_Rotor; }
-    void PicturesLoaded(bool rotorOverhang) {
+    void PicturesLoaded(bool rotorOverhang, const std::string& backgroundFile = {}) {
         ++m_PicturesLoaded;
         m_RotorOverhang = rotorOverhang ? 1 : 0;
+        m_BackgroundFile = backgroundFile;
+        m_BackgroundWidth = m_Background.width();
+        m_BackgroundHeight = m_Background.height();
     }
 
     // ---- Scaling on a thread of its own ------------------------------------------------------
@@ -173,7 +180,9 @@ private:
     RasterImage m_StarLarge, m_StarMedium, m_StarSmall;  // bitmaps 149, 150, 151
     RasterImage m_StarImage;        // the star of the current preset
     StarColumn m_StarColumn[2];     // each player's star rows, lowered where the stars need it
-    RasterImage m_Background;       // background as loaded
+    RasterImage m_Background;       // background as loaded (dropped once scaled: PicturesLoaded)
+    std::string m_BackgroundFile;   // where it was read from; empty: not to be read again
+    std::uint32_t m_BackgroundWidth = 0, m_BackgroundHeight = 0;  // its size, also once dropped
     RasterImage m_Rotor;            // rotor as loaded
     RasterImage m_ScaledBackground; // fitted to the centre area
     RasterImage m_ScaledRotor;      // scaled by the same ratio, 32-bit with alpha

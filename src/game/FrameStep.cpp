@@ -211,13 +211,13 @@ void FrameRenderer::LayOut(const PictureNumbers& numbers) {
     }
     // Fit the background: only ever reduced, never enlarged, proportions kept (the picture
     // dialog's preview fits by the same rule).
-    const PictureFit fit = FitPicture(m_Background.width(), m_Background.height(), Wa, H);
+    const PictureFit fit = FitPicture(m_BackgroundWidth, m_BackgroundHeight, Wa, H);
     std::int64_t bw = fit.width, bh = fit.height;
     const bool rescale = bw != m_ScaledBackground.width() || bh != m_ScaledBackground.height() ||
                          m_PicturesBuilt != m_PicturesLoaded || m_ScaledBackground.empty();
     const bool have = m_PicturesBuilt == m_PicturesLoaded && !m_ScaledBackground.empty();
     if (rescale && m_ScaleInBackground &&
-        (have || std::int64_t(m_Background.width()) * m_Background.height() > kScaleInBackgroundPixels)) {
+        (have || std::int64_t(m_BackgroundWidth) * m_BackgroundHeight > kScaleInBackgroundPixels)) {
         // The scaling thread makes the new pictures; until the frame that finds them, the
         // centre shows those it has, centred with their own scale, or, for a large picture just
         // loaded, stays black.
@@ -323,7 +323,10 @@ void FrameRenderer::AskForScaledPictures(const PictureFit& fit, const PictureNum
     asked.tag = m_Asked.tag + 1;
     m_Asked = asked;
     PictureScaler::Job request;
-    request.background = &m_Background;
+    request.background = m_Background.empty() ? nullptr : &m_Background;
+    request.backgroundFile = m_BackgroundFile;
+    request.originalWidth = m_BackgroundWidth;
+    request.originalHeight = m_BackgroundHeight;
     request.rotor = &m_Rotor;
     request.backgroundWidth = fit.width;
     request.backgroundHeight = fit.height;
@@ -336,6 +339,8 @@ void FrameRenderer::AskForScaledPictures(const PictureFit& fit, const PictureNum
 void FrameRenderer::TakeScaledPictures() {
     std::optional<PictureScaler::Result> result = m_Scaler.Take();
     if (!result || !m_Asked.valid || result->tag != m_Asked.tag || m_Asked.picturesLoaded != m_PicturesLoaded) return;
+    // A background file that changed or went since it was read: the pictures shown stay.
+    if (!result->read) return;
     m_ScaledBackground = std::move(result->background);
     m_ScaledRotor = std::move(result->rotor);
     m_PicturesBuilt = m_PicturesLoaded;
@@ -345,6 +350,10 @@ void FrameRenderer::TakeScaledPictures() {
     m_RotorPivotY = m_Asked.rotorPivotY;
     m_RotorCache.Reset(&m_ScaledRotor, m_RotorPivotX, m_RotorPivotY, m_Asked.stepStart);
     Relayout();  // this frame lays the centre out with them
+    // A large background read from a file is read again for another size rather than kept
+    // beside its scaled copy.
+    if (!m_BackgroundFile.empty() && std::int64_t(m_BackgroundWidth) * m_BackgroundHeight > kScaleInBackgroundPixels)
+        m_Background.Clear();
 }
 
 void FrameRenderer::WaitForScaling() {

@@ -96,7 +96,7 @@ void CWirbelixView::LoadPictures() {
         const std::int64_t rx = std::max<std::int64_t>(m_RotorX, std::int64_t(rotor.width()) - m_RotorX);
         const std::int64_t ry = std::max<std::int64_t>(m_RotorY, std::int64_t(rotor.height()) - m_RotorY);
         const std::int64_t r = static_cast<std::int64_t>(std::sqrt(double(rx * rx + ry * ry))) + 2;
-        m_Renderer.PicturesLoaded(m_ImageX < r || std::int64_t(background.width()) - m_ImageX < r);
+        m_Renderer.PicturesLoaded(m_ImageX < r || std::int64_t(background.width()) - m_ImageX < r, m_ImagePath);
         return;
     }
     background.Clear();

@@ -7,8 +7,9 @@
 // Thread contract: every operation is called by the window thread only. The
 // reading thread writes the result fields alone until it sets done_ (release); the window
 // thread reads them only after it has seen done_ (acquire) and joined the thread. The picture
-// reader keeps its last error text process-wide: while a reading runs, nothing else on any
-// thread reads a picture file (the view waits for it before it opens the picture dialog).
+// reader (LoadImageFile) keeps its last error text process-wide: while a reading runs, no other
+// thread uses it (the view lets the reading end before it opens the picture dialog, and the
+// scaling thread reads files without it).
 #pragma once
 
 #include <atomic>

@@ -2,7 +2,41 @@
 
 #include <utility>
 
+#include <memory>
+#include <span>
+
+#include "pictures/ImageFile.h"
+#include "pictures/ImageReader.h"
+#include "pictures/ImageStream.h"
+
 namespace wirbelix {
+
+namespace {
+
+// Reads path as LoadImageFile does, but without its process-wide error text, which the picture
+// dialog's reader thread may be writing meanwhile: a file read well before is read again here,
+// and a failure needs no text.
+bool ReadAgain(const std::string& path, RasterImage& image) {
+    ImageStream stream;
+    if (!stream.Open(path)) return false;
+    std::uint8_t probe[kFormatProbeBytes] = {};
+    const std::size_t got = stream.Read(probe, sizeof probe);
+    const ImageFormat format = DetectImageFormat(std::span<const std::uint8_t>(probe, got));
+    bool read = false;
+    if (format != ImageFormat::Unknown && stream.Seek(0)) {
+        try {
+            std::unique_ptr<ImageReader> reader = MakeImageReader(format);
+            reader->Read(stream, image);
+            read = true;
+        } catch (...) {
+            // Any failure: the pictures shown stay.
+        }
+    }
+    stream.Close();
+    return read;
+}
+
+}  // namespace
 
 PictureScaler::PictureScaler() = default;
 
@@ -18,10 +52,19 @@ PictureScaler::~PictureScaler() {
 
 void PictureScaler::Scale(const Job& request, Result& result) {
     result.tag = request.tag;
+    const RasterImage* background = request.background;
+    RasterImage read;
+    if (background == nullptr) {
+        result.read = ReadAgain(request.backgroundFile, read) && read.width() == request.originalWidth &&
+                      read.height() == request.originalHeight;
+        if (!result.read) return;
+        background = &read;
+    }
     // The background as opaque 32-bit pixels, as Compose makes them on the back buffer: a
     // picture of 32 bits stays as the resampling made it.
     RasterImage scaled;
-    scaled.Resample(*request.background, request.backgroundWidth, request.backgroundHeight, RESAMPLE_SMOOTH);
+    scaled.Resample(*background, request.backgroundWidth, request.backgroundHeight, RESAMPLE_SMOOTH);
+    read.Clear();
     if (scaled.empty() || scaled.bitsPerPixel() == 32 ||
         !result.background.Create(32, request.backgroundWidth, request.backgroundHeight, NoFill) ||
         !result.background.Compose(scaled, 0, 0, 0)) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "pictures/RasterImage.h"
 #include "platform/Thread.h"
@@ -31,7 +32,12 @@ namespace wirbelix {
 class PictureScaler {
 public:
     struct Job {
-        const RasterImage* background = nullptr;  // sources: see the thread contract
+        // Sources: see the thread contract. Without a background picture, backgroundFile is
+        // read on the scaling thread (without the picture reader's process-wide error text) and
+        // must still hold a picture of the original size.
+        const RasterImage* background = nullptr;
+        std::string backgroundFile;
+        std::uint32_t originalWidth = 0, originalHeight = 0;
         const RasterImage* rotor = nullptr;
         int backgroundWidth = 0, backgroundHeight = 0;
         int rotorWidth = 0, rotorHeight = 0;
@@ -41,6 +47,7 @@ public:
         RasterImage background;  // opaque 32-bit
         RasterImage rotor;       // 32-bit with alpha
         unsigned tag = 0;
+        bool read = true;        // false: the background file could not be read as it was
     };
 
     PictureScaler();

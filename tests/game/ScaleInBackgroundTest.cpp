@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "ViewFixture.h"
@@ -84,6 +85,8 @@ TEST_F(ScaleInBackground, FramesGoOnWithThePicturesTheViewHasUntilTheNewOnesAreI
     v.m_Engine.SetAngle(37);
     Frame();
     EXPECT_TRUE(Same(Buffer(), expected));
+    // The large background is not kept beside its scaled copy: another size reads it again.
+    EXPECT_TRUE(v.m_Renderer.Background().empty());
     const std::uint32_t scaledWidth = v.m_Renderer.ScaledBackground().width();
 
     // A smaller window: the next frame keeps the scaled pictures, centred anew and cut to the
@@ -96,6 +99,14 @@ TEST_F(ScaleInBackground, FramesGoOnWithThePicturesTheViewHasUntilTheNewOnesAreI
     FramesUntilScaled();
     EXPECT_LT(v.m_Renderer.ScaledBackground().width(), scaledWidth);
     EXPECT_TRUE(Same(Buffer(), expectedSmaller));
+
+    // A file that no longer holds the picture: the pictures shown stay.
+    std::filesystem::remove(dir() + "/background.png");
+    v.OnSize(800, 600);
+    Frame();
+    FramesUntilScaled();
+    EXPECT_LT(v.m_Renderer.ScaledBackground().width(), scaledWidth);
+    EXPECT_NE(At(Drawn().pivotScreenX + 30, Drawn().pivotScreenY + 30), 0u);
 }
 
 TEST_F(ScaleInBackground, LoadingPicturesWhileTheyAreScaledWaitsAndStartsAfresh) {
