@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "game/FrameDrawing.h"
@@ -47,8 +48,8 @@ void CWirbelixView::OnTimer(int timerId) {
 void CWirbelixView::FrameStep() {
     if (!m_Renderer.Sized() || g_frameBusy.load(std::memory_order_relaxed) != 0) return;
     if (m_Renderer.Decoder().Finished(m_ImagePath, m_RotorPath)) {
-        // The user's pictures are read: they take their place (or a failure is told) before
-        // the frame, which lays the centre out with them.
+        // The user's pictures are read: they take their place (or the built-in pair theirs, the
+        // failure told at the end) before the frame, which lays the centre out with them.
         LoadPictures();
         m_Renderer.Relayout();
     }
@@ -72,6 +73,12 @@ void CWirbelixView::FrameStep() {
     TellRest(now);
 
     g_frameBusy.store(0, std::memory_order_relaxed);
+
+    // Last, touching nothing of the view afterwards: a message box runs the event loop, in
+    // which the window, and with it this view, may be closed.
+    const std::string failure = m_Renderer.Decoder().TakeFailure();
+    if (!failure.empty())
+        if (WindowSystem* ws = CurrentWindowSystem()) ws->ShowMessage(failure, "Fehler", MessageKind::Error);
 }
 
 void CWirbelixView::EndResultIfANewSpinBegan() {

@@ -20,15 +20,20 @@ constexpr int kBuiltInRotorX = 59, kBuiltInRotorY = 391;
 constexpr int kBuiltInSections = 6;
 constexpr int kBuiltInStepStart = 10922;  // 30 degrees
 
-// Says in the German message box that path could not be read, for reason; answers false.
-bool Report(const std::string& path, const std::string& reason) {
+// The German message that path could not be read, for reason.
+std::string FailureText(const std::string& path, const std::string& reason) {
     // The path and the reader's text go in as arguments, never as the format.
     const int size = std::snprintf(nullptr, 0, "Das Bild %s konnte nicht geladen werden !\n\n%s", path.c_str(),
                                    reason.c_str());
     std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
     std::snprintf(text.data(), text.size() + 1, "Das Bild %s konnte nicht geladen werden !\n\n%s", path.c_str(),
                   reason.c_str());
-    if (WindowSystem* ws = CurrentWindowSystem()) ws->ShowMessage(text, "Fehler", MessageKind::Error);
+    return text;
+}
+
+// Says in the German message box that path could not be read, for reason; answers false.
+bool Report(const std::string& path, const std::string& reason) {
+    if (WindowSystem* ws = CurrentWindowSystem()) ws->ShowMessage(FailureText(path, reason), "Fehler", MessageKind::Error);
     return false;
 }
 
@@ -64,11 +69,12 @@ void CWirbelixView::LoadPictures() {
     if (m_CustomPictures && decoder.Finished(m_ImagePath, m_RotorPath)) {
         // Read on the decoder's thread; the frame step came back here when they were.
         PictureDecoder::Pictures read = decoder.Take();
+        // A failure is told once the frame step has done everything else (PictureDecoder).
         if (read.backgroundRead.code != kImageOk) {
-            Report(m_ImagePath, read.backgroundRead.error);
+            decoder.SetFailure(FailureText(m_ImagePath, read.backgroundRead.error));
             m_CustomPictures = 0;
         } else if (read.rotorRead.code != kImageOk) {
-            Report(m_RotorPath, read.rotorRead.error);
+            decoder.SetFailure(FailureText(m_RotorPath, read.rotorRead.error));
             m_CustomPictures = 0;
         } else {
             background = std::move(read.background);

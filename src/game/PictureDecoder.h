@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 
 #include "pictures/RasterImage.h"
 #include "platform/Thread.h"
@@ -51,6 +52,12 @@ public:
     // Waits for the reading under way (if any) and drops its pictures.
     void Wait();
 
+    // The message that a file could not be read, kept by the view until the frame step has
+    // done everything else: a message box runs the event loop, in which the window and with it
+    // the view may go, so it is shown last.
+    void SetFailure(std::string text) { failure_ = std::move(text); }
+    std::string TakeFailure() { return std::exchange(failure_, std::string()); }
+
 private:
     void Run();
 
@@ -58,6 +65,7 @@ private:
     Pictures result_;
     std::atomic<bool> done_{false};
     bool started_ = false;
+    std::string failure_;
     WorkerThread thread_;
 };
 
