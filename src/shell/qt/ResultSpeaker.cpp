@@ -30,11 +30,13 @@ public:
         speech_ = new QTextToSpeech(engines.contains(QStringLiteral("speechd")) ? QStringLiteral("speechd")
                                                                                  : engines.front(),
                                     this);
-        const QLocale german(QLocale::German, QLocale::Germany);
-        if (speech_->availableLocales().contains(german)) speech_->setLocale(german);
         connect(speech_, &QTextToSpeech::stateChanged, this,
                 [this](QTextToSpeech::State state) { Q_EMIT ready(state != QTextToSpeech::Error); });
         Q_EMIT ready(speech_->state() != QTextToSpeech::Error);
+        // Asking the service for its voices can take a while: the window hears first.
+        const QLocale german(QLocale::German, QLocale::Germany);
+        if (speech_->state() != QTextToSpeech::Error && speech_->availableLocales().contains(german))
+            speech_->setLocale(german);
     }
     void Say(const QString& text) {
         if (!speech_) return;

@@ -243,6 +243,11 @@ TEST_F(MainFrame, ResultsAreSpokenOnlyWhereASpeechServiceAnswers) {
 
     // With a service, the item switches it on, the choice is kept, and each result is said.
     if (QStandardPaths::findExecutable("speech-dispatcher").isEmpty()) GTEST_SKIP() << "no speech-dispatcher";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // libspeechd reads the service's list of voices (hundreds, from espeak-ng) with strstr over
+    // the rest of the reply each time; through the sanitizers' checking strstr that takes minutes.
+    GTEST_SKIP() << "a live speech service is checked in the build without sanitizers";
+#endif
     SpeechService service;
     ASSERT_TRUE(service.started());
     const QByteArray before = qgetenv("SPEECHD_ADDRESS");
@@ -250,7 +255,7 @@ TEST_F(MainFrame, ResultsAreSpokenOnlyWhereASpeechServiceAnswers) {
     Reopen();
     qputenv("SPEECHD_ADDRESS", before);
     speaker = frame_->findChild<ResultSpeaker*>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return speaker->checked(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return speaker->checked(); }, 20000)) << "the speech service never answered";
     ASSERT_TRUE(speaker->available()) << "the service did not answer";
     frame_->UpdateCommands();
     EXPECT_TRUE(frame_->action(cmd::kSpeakResult)->isEnabled());
