@@ -48,6 +48,7 @@ inline constexpr int kHistory = 33055;
 inline constexpr int kSpeakResult = 33056;
 inline constexpr int kPhones = 33057;
 inline constexpr int kPhoneCode = 33058;
+inline constexpr int kSmoothMotion = 33059;
 inline constexpr int kNewGame = 57600;
 inline constexpr int kSave = 57603;
 inline constexpr int kAbout = 57664;

@@ -20,11 +20,13 @@ public:
     virtual void OnNewGame() = 0;              // both players' stars to 0
     virtual void OnSoundOff() = 0;             // the game's sound off, or on again
     virtual void OnHighlightResult() = 0;      // the resting section lit, or not
+    virtual void OnSmoothMotion() = 0;         // the rotor drawn between whole degrees, or not
 
     // ---- States the check marks are made of --------------------------------------------------
     virtual int StarSize() const = 0;  // the star-size preset in use
     virtual bool IsSoundOff() const = 0;
     virtual bool IsHighlightingResults() const = 0;
+    virtual bool IsSmoothMotion() const = 0;
 
 protected:
     ~ViewCommands() = default;

@@ -77,6 +77,8 @@ FrameRenderer::Layout FrameRenderer::CurrentLayout() const {
     l.rotorPivotX = m_RotorPivotX;
     l.rotorPivotY = m_RotorPivotY;
     l.drawnAngle = m_DrawnAngle;
+    l.drawnDegrees = m_DrawnDegrees;
+    l.drawnBetween = m_DrawnBetween;
     l.rotorRect = m_RotorRect;
     l.columnWidth = m_ColumnWidth;
     l.starColumns = m_StarColumns;

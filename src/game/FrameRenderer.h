@@ -62,6 +62,19 @@ public:
         m_DrawnAngle = -1;
     }
 
+    // ---- Smooth motion ("Flüssige Bewegung") ---------------------------------------------------
+    // On: while a spin turns the rotor, it is drawn at the motion law's exact angle between
+    // whole degrees, turned for the frame with bilinear sampling; at rest (and whenever no spin
+    // turns it) it is the whole degree's turned copy, pixel for pixel as with the option off.
+    // The game's angle (ticks, rest, sections) stays the engine's whole degree either way. Off
+    // (at first): every frame as the whole-degree frames always were.
+    void SetSmoothMotion(bool on) {
+        if (on == m_SmoothMotion) return;
+        m_SmoothMotion = on;
+        m_DrawnAngle = -1;  // the next frame draws the rotor by the new rule
+    }
+    bool SmoothMotion() const { return m_SmoothMotion; }
+
     // ---- The result ----------------------------------------------------------------------------
     // The section the rotor rests in is lit on the dial (a lighter sector centred on the rotor,
     // as wide as a section) from the next frame on, until the frame at or after `until` or
@@ -129,6 +142,8 @@ public:
         int pivotScreenX = 0, pivotScreenY = 0;  // the rotor's pivot on the back buffer
         int rotorPivotX = 0, rotorPivotY = 0;    // the pivot in the scaled rotor
         int drawnAngle = -1;                     // the rotor's angle as last drawn
+        double drawnDegrees = -1.0;              // the same with its fraction (smooth motion)
+        bool drawnBetween = false;               // drawn between whole degrees, turned for the frame
         Rect rotorRect;                          // where the rotor was last drawn
         int columnWidth = 0, starColumns = 0, starCellHeight = 0;
     };
@@ -154,7 +169,9 @@ private:
     // Asks the scaling thread for the pictures of fit, unless it is making just those.
     void AskForScaledPictures(const PictureFit& fit, const PictureNumbers& numbers);
     void LightSection(const PictureNumbers& numbers);
-    void DrawRotor(int angle, bool laidOut);
+    // degrees: the exact angle to draw the rotor at, turned for the frame (smooth motion);
+    // null: the whole degree's turned copy.
+    void DrawRotor(int angle, bool laidOut, const double* degrees = nullptr);
     void Invalidate(int x, int y, int width, int height);
 
     // ---- Layout (back-buffer pixels) ------------------------------------------------------
@@ -167,6 +184,10 @@ private:
     int m_PivotScreenX = 0, m_PivotScreenY = 0;
     int m_RotorPivotX = 0, m_RotorPivotY = 0;
     int m_DrawnAngle = -1;  // angle as last drawn; -1 forces a redraw
+    bool m_SmoothMotion = false;   // draw a turning rotor between whole degrees
+    bool m_DrawnBetween = false;   // the rotor shown was turned for its frame, at m_DrawnDegrees
+    double m_DrawnDegrees = -1.0;
+    SpanImage m_FrameRotor;        // the rotor turned for the last frame drawn between degrees
     Rect m_RotorRect;
     std::vector<SpanImage::RowExtent> m_DrawnRows;  // per row of m_RotorRect: the columns the rotor covered
 

@@ -107,7 +107,7 @@ void FrameRenderer::DrawFrame(SpinEngine& engine, const std::uint8_t stars[2], c
     DrawBarsAndStars(engine, 0, stars[0], now);
     DrawBarsAndStars(engine, 1, stars[1], now);
 
-    engine.AdvanceSpin(now, engine.BarHeight(1));
+    const bool spinning = engine.AdvanceSpin(now, engine.BarHeight(1));
 
     if (m_Highlight.on && static_cast<std::int32_t>(now - m_Highlight.until) >= 0) EndHighlight();
     if (m_ScaleInBackground) TakeScaledPictures();
@@ -118,7 +118,18 @@ void FrameRenderer::DrawFrame(SpinEngine& engine, const std::uint8_t stars[2], c
         laidOut = true;
     }
     const int angle = engine.Angle();
-    if (angle != m_DrawnAngle || laidOut) DrawRotor(angle, laidOut);  // a new layout covered it
+    if (m_SmoothMotion && spinning) {
+        // The exact angle of the same moment; once the swing has ended (or when another spin
+        // came in between) the whole degree is drawn.
+        const SpinAngle at = engine.SpinAngleAt(now);
+        if (!at.swingEnded && at.angle == angle) {
+            if (laidOut || m_DrawnAngle == -1 || !m_DrawnBetween || at.degrees != m_DrawnDegrees)
+                DrawRotor(angle, laidOut, &at.degrees);
+            return;
+        }
+    }
+    // A new layout covered the rotor; a rotor drawn between degrees gives way to the degree's copy.
+    if (angle != m_DrawnAngle || laidOut || m_DrawnBetween) DrawRotor(angle, laidOut);
 }
 
 void FrameRenderer::DrawBarsAndStars(SpinEngine& engine, int player, int stars, std::uint32_t now) {
@@ -430,11 +441,13 @@ void FrameRenderer::LightSection(const PictureNumbers& numbers) {
     }
 }
 
-void FrameRenderer::DrawRotor(int angle, bool laidOut) {
+void FrameRenderer::DrawRotor(int angle, bool laidOut, const double* degrees) {
     RasterImage& B = m_PictureWindow.backBuffer();
     const int H = m_Height, W = m_Width, C = m_ColumnWidth;
     const int a = angle;
     m_DrawnAngle = a;
+    m_DrawnBetween = degrees != nullptr;
+    m_DrawnDegrees = degrees ? *degrees : a;
     if (W - 2 * (C + kSeparatorWidth) <= 0 || m_ScaledBackground.empty()) return;  // no centre area
 
     const int X0 = C + kSeparatorWidth;
@@ -463,13 +476,28 @@ void FrameRenderer::DrawRotor(int angle, bool laidOut) {
         }
         if (!r.IsEmpty()) m_PictureWindow.InvalidateImageRectR(r, true);
     }
-    const RotorCache::Entry& turned = m_RotorCache.At(a);
-    const int x = m_PivotScreenX - turned.offsetX;
-    const int y = m_PivotScreenY - turned.offsetY;
-    turned.image.BlendOnto(B, x, y);
-    m_RotorRect = Rect{x, y, x + static_cast<int>(turned.image.width()), y + static_cast<int>(turned.image.height())};
-    m_DrawnRows.resize(turned.image.height());
-    for (std::uint32_t i = 0; i < turned.image.height(); ++i) m_DrawnRows[i] = turned.image.Extent(i);
+    const SpanImage* image = nullptr;
+    int offsetX = 0, offsetY = 0;
+    if (degrees) {
+        // Between whole degrees: the scaled rotor turned for this frame (the picture's offset
+        // added as for the copies).
+        offsetX = m_RotorPivotX;
+        offsetY = m_RotorPivotY;
+        const double units = *degrees * (131072.0 / 360.0) + m_RotorCache.stepStart();
+        m_FrameRotor.RotateSmooth(m_ScaledRotor, units, offsetX, offsetY);
+        image = &m_FrameRotor;
+    } else {
+        const RotorCache::Entry& turned = m_RotorCache.At(a);
+        image = &turned.image;
+        offsetX = turned.offsetX;
+        offsetY = turned.offsetY;
+    }
+    const int x = m_PivotScreenX - offsetX;
+    const int y = m_PivotScreenY - offsetY;
+    image->BlendOnto(B, x, y);
+    m_RotorRect = Rect{x, y, x + static_cast<int>(image->width()), y + static_cast<int>(image->height())};
+    m_DrawnRows.resize(image->height());
+    for (std::uint32_t i = 0; i < image->height(); ++i) m_DrawnRows[i] = image->Extent(i);
     if (!m_RotorRect.IsEmpty()) m_PictureWindow.InvalidateImageRectR(m_RotorRect, true);
 }
 

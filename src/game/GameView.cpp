@@ -53,6 +53,7 @@ CWirbelixView::CWirbelixView()
     m_StepStart = stored.stepStart;
     m_SoundOff = stored.soundOff != 0;
     m_HighlightResult = stored.highlightResult != 0;
+    m_Renderer.SetSmoothMotion(stored.smoothMotion != 0);
     g_soundOff.store(m_SoundOff ? 1 : 0, std::memory_order_relaxed);
     m_Engine.SetSections(stored.stepCount);
     m_Engine.SetTurnCount(stored.turnCount);  // validated at every spin
@@ -82,6 +83,7 @@ ViewSettings CWirbelixView::CurrentSettings() const {
     s.stepStart = m_StepStart;
     s.soundOff = m_SoundOff ? 1 : 0;
     s.highlightResult = m_HighlightResult ? 1 : 0;
+    s.smoothMotion = m_Renderer.SmoothMotion() ? 1 : 0;
     s.stepCount = m_Engine.Sections();
     s.turnCount = m_Engine.TurnCount();
     return s;
@@ -193,6 +195,15 @@ void CWirbelixView::OnHighlightResult() {
     m_HighlightResult = !m_HighlightResult;
     if (!m_HighlightResult) m_Renderer.EndHighlight();
     CurrentSettings().Store(ViewSettings::Values::kWindow);
+}
+
+void CWirbelixView::OnSmoothMotion() {
+    m_Renderer.SetSmoothMotion(!m_Renderer.SmoothMotion());
+    CurrentSettings().Store(ViewSettings::Values::kWindow);
+}
+
+bool CWirbelixView::WantsScreenPacedFrames() const {
+    return m_Renderer.SmoothMotion() && g_spinState.load(std::memory_order_relaxed) != Idle;
 }
 
 void CWirbelixView::SetCursorMode(int mode) {

@@ -164,6 +164,13 @@ public:
     // "Ergebnis hervorheben": the resting section lit on the dial for a moment; stored.
     void OnHighlightResult() override;
     bool IsHighlightingResults() const override { return m_HighlightResult; }
+    // "Flüssige Bewegung": a turning rotor drawn between whole degrees (FrameRenderer's
+    // SetSmoothMotion) and, in the window, frames paced to the screen; stored.
+    void OnSmoothMotion() override;
+    bool IsSmoothMotion() const override { return m_Renderer.SmoothMotion(); }
+    // Whether frames should follow the screen's refresh now: smooth motion is on and a charge or
+    // a spin is under way (an idle game keeps the frame timer, which costs next to nothing).
+    bool WantsScreenPacedFrames() const;
     // Device pixels per window pixel of the screen the view is on (1 on ordinary screens).
     // Applies the star size again when it changes.
     void SetPixelRatio(double ratio);
@@ -193,7 +200,7 @@ public:
     // Loads the background and rotor pictures (or the built-in pair) and checks the pivots.
     void LoadPictures();
 
-    // Writes "StarSize", "ComPort", "SoundOff" and "HighlightResult" to the settings (done by the
+    // Writes "StarSize", "ComPort", "SoundOff", "HighlightResult" and "SmoothMotion" to the settings (done by the
     // destructor).
     void StoreSettings() const;
     // The settings as the view holds them now (the user's own picture numbers while the

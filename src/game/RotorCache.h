@@ -58,6 +58,8 @@ public:
     // Bytes of the copies kept now.
     std::size_t bytes() const { return bytes_; }
     std::size_t budget() const { return budget_; }
+    // The offset added to every angle (1/131072 turn), as given to Reset.
+    int stepStart() const { return stepStart_; }
 
     // The rotation angle of a degree: degree x 131072 / 360 + stepStart.
     static int AngleOf(int degree, int stepStart) { return degree * 131072 / 360 + stepStart; }

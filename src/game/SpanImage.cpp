@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "pictures/FixedSin.h"
@@ -192,6 +193,107 @@ bool SpanImage::Rotate(const RasterImage& source, int angle, int& pivotX, int& p
     }
     pivotX = static_cast<int>(-(minX / 4));
     pivotY = static_cast<int>(-(minY / 4));
+    return true;
+}
+
+bool SpanImage::RotateSmooth(const RasterImage& source, double angle, int& pivotX, int& pivotY) {
+    const std::int64_t W = source.width(), H = source.height();
+    if (source.bitsPerPixel() != 32 || W > 4096 || H > 4096 || source.empty() || W == 0 || H == 0 ||
+        !std::isfinite(angle)) {
+        Clear();
+        return false;
+    }
+    // The geometry of Rotate, in doubles: quarter pixels relative to the pivot, the extent from
+    // the turned corners, target pixel j of the extent sampling at quarter position minX + 2 + 4j
+    // turned back. So a frame between degrees sits where the whole-degree copies sit, and at
+    // quarter turns draws exactly their pixels. One more column and row on each side hold the
+    // soft edge the sampling gives.
+    const double turn = std::fmod(angle, double(kAngleUnitsPerTurn)) * (6.283185307179586 / kAngleUnitsPerTurn);
+    const double s = std::sin(turn), c = std::cos(turn);
+    const double qx = 4.0 * pivotX, qy = 4.0 * pivotY;
+    const double cx = -qx - 2, cy = -qy - 2;
+    double loX = 1e300, hiX = -1e300, loY = 1e300, hiY = -1e300;
+    for (const double X : {cx, cx + 4.0 * double(W)}) {
+        for (const double Y : {cy, cy + 4.0 * double(H)}) {
+            const double xr = c * X + s * Y, yr = -s * X + c * Y;
+            loX = std::min(loX, xr), hiX = std::max(hiX, xr);
+            loY = std::min(loY, yr), hiY = std::max(hiY, yr);
+        }
+    }
+    if (hiX - loX > 4.0 * 8190 || hiY - loY > 4.0 * 8190) {
+        Clear();
+        return false;
+    }
+    // Rounded down as Rotate's fixed point does; the sine's last bits (cos 90 degrees is 6e-17,
+    // not 0) must not push a whole quarter position one down.
+    auto down = [](double q) { return static_cast<std::int64_t>(std::floor(q + 1e-6)); };
+    const std::int64_t minX = down(loX), maxX = down(hiX), minY = down(loY), maxY = down(hiY);
+    const std::int64_t rw = ((maxX - minX + 3) >> 2) + 2, rh = ((maxY - minY + 3) >> 2) + 2;
+    Begin(static_cast<std::uint32_t>(rw), static_cast<std::uint32_t>(rh));
+
+    // Source positions with pixel k's centre at k, fixed point with
+    // 16 fraction bits; a target pixel is visible only where the position lies within a pixel
+    // of the source, so each row visits just the columns between those limits.
+    constexpr double kOne = 65536.0;
+    const std::int64_t stepX = std::llround(c * kOne), stepY = std::llround(s * kOne);
+    const std::uint8_t* srcTop = source.rowZero();
+    const std::ptrdiff_t srcStride = source.stride();
+    auto tap = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
+        if (x < 0 || y < 0 || x >= W || y >= H) return 0;
+        return Load32(srcTop - std::ptrdiff_t(y) * srcStride + x * 4);
+    };
+    std::uint32_t* row = RowScratch(width_).data();
+    for (std::uint32_t i = 0; i < height_; ++i) {
+        // Column 0 and row i (the margin is column and row 0) in quarter pixels from the pivot.
+        const double u = double(minX) + 2 - 4, v = double(minY) + 2 + 4 * (double(i) - 1);
+        // Rotate takes the source pixel whose quarter position floors to the sample's; sampled
+        // here as the centre of that pixel, which keeps quarter turns exact.
+        const double sx0 = (c * u - s * v + qx) / 4, sy0 = (s * u + c * v + qy) / 4;
+        // Columns j with -1 < sx0 + c j < W and -1 < sy0 + s j < H, widened by one for rounding.
+        double lo = 0.0, hi = double(width_) - 1;
+        auto narrow = [&](double a, double d, double limit) {
+            if (std::fabs(d) < 1e-12) {
+                if (a <= -1.0 || a >= limit) hi = lo - 1;
+                return;
+            }
+            double j0 = (-1.0 - a) / d, j1 = (limit - a) / d;
+            if (j0 > j1) std::swap(j0, j1);
+            lo = std::max(lo, std::floor(j0) - 1), hi = std::min(hi, std::ceil(j1) + 1);
+        };
+        narrow(sx0, c, double(W));
+        narrow(sy0, s, double(H));
+        if (lo <= hi) {
+            const auto first = static_cast<std::int32_t>(lo);
+            const auto count = static_cast<std::int32_t>(hi - lo + 1);
+            std::int64_t X = std::llround((sx0 + c * first) * kOne), Y = std::llround((sy0 + s * first) * kOne);
+            for (std::int32_t k = 0; k < count; ++k, X += stepX, Y += stepY) {
+                const std::int64_t x = X >> 16, y = Y >> 16;
+                const std::uint32_t fx = static_cast<std::uint32_t>((X >> 8) & 0xFF);
+                const std::uint32_t fy = static_cast<std::uint32_t>((Y >> 8) & 0xFF);
+                const std::uint32_t p[4] = {tap(x, y), tap(x + 1, y), tap(x, y + 1), tap(x + 1, y + 1)};
+                const std::uint32_t w[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
+                std::uint64_t alpha = 0;
+                for (int t = 0; t < 4; ++t) alpha += std::uint64_t(w[t]) * (p[t] >> 24);
+                const std::uint32_t a = static_cast<std::uint32_t>((alpha + 32768) >> 16);
+                if (a == 0) {
+                    row[k] = 0;
+                    continue;
+                }
+                // Colours weighed by weight x alpha, then divided by the alpha: straight colour.
+                std::uint32_t out = a << 24;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    std::uint64_t sum = 0;
+                    for (int t = 0; t < 4; ++t) sum += std::uint64_t(w[t]) * (p[t] >> 24) * ((p[t] >> shift) & 0xFF);
+                    out |= static_cast<std::uint32_t>(std::min<std::uint64_t>(255, (sum + alpha / 2) / alpha)) << shift;
+                }
+                row[k] = out;
+            }
+            AddRuns(row, first, count);
+        }
+        EndRow();
+    }
+    pivotX = static_cast<int>(-(minX / 4)) + 1;
+    pivotY = static_cast<int>(-(minY / 4)) + 1;
     return true;
 }
 

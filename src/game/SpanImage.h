@@ -56,6 +56,15 @@ public:
     // this image is empty, the pivot unchanged, and the answer false. A source of another depth
     // gives an empty image too (its rotation could not be blended).
     bool Rotate(const RasterImage& source, int angle, int& pivotX, int& pivotY);
+    // Turns source (a 32-bit picture) by angle (1/131072 turn, with a fraction) about the pivot
+    // (pixels) with bilinear sampling, for a rotor drawn between whole degrees: each target
+    // pixel's centre is turned back into the source and the four source pixels around it are
+    // weighed by their alpha (so transparent neighbours add no dark fringe). The geometry is
+    // Rotate's, so the picture sits where the whole-degree turns sit, and at quarter turns the
+    // pixels are exactly Rotate's; the result has one more transparent column and row on each
+    // side for the soft edge. On success the pivot arguments hold the pivot in the result; on
+    // failure (as Rotate) this image is empty.
+    bool RotateSmooth(const RasterImage& source, double angle, int& pivotX, int& pivotY);
     // Takes the visible pixels of a 32-bit picture (anything else gives an empty image, false).
     bool Assign(const RasterImage& picture);
     // No pixels, width and height 0; the memory is kept for the next Rotate or Assign.

@@ -37,6 +37,7 @@ const SettingRow kSettings[] = {
     Number("ComPort", &ViewSettings::comPort, true),
     Number("SoundOff", &ViewSettings::soundOff, true),
     Number("HighlightResult", &ViewSettings::highlightResult, true),
+    Number("SmoothMotion", &ViewSettings::smoothMotion, true),
     Number("ImageX", &ViewSettings::imageX),
     Number("ImageY", &ViewSettings::imageY),
     Number("RotorX", &ViewSettings::rotorX),

@@ -26,10 +26,11 @@ struct ViewSettings {
     double turnCount = 5.0;  // "TurnCount": turns of a full-strength spin, 2..20
     int soundOff = 0;        // "SoundOff": 1 while the game's sound is off
     int highlightResult = 1; // "HighlightResult": 1 while the resting section is lit
+    int smoothMotion = 0;    // "SmoothMotion": 1 while the rotor is drawn between whole degrees
 
     // Which values a Store writes.
     enum class Values {
-        kWindow,  // the star size, the port, the sound and the result's light
+        kWindow,  // the star size, the port, the sound, the result's light and smooth motion
         kAll,     // every value
     };
 

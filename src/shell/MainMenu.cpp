@@ -11,7 +11,7 @@ constexpr int kEdit[] = {cmd::kStarsUp0,     cmd::kStarsUp1, cmd::kStarsDown0,  
                          cmd::kGamepads,     cmd::kPhones,      cmd::kChoosePictures};
 constexpr int kView[] = {cmd::kFlatToolbar, cmd::kFixWindow,   cmd::kToolbar,    cmd::kStatusBar, 0,
                          cmd::kSmallStars,  cmd::kMediumStars, cmd::kLargeStars, cmd::kTwoRows,   0,
-                         cmd::kHighlightResult, cmd::kSpeakResult, cmd::kSoundOff};
+                         cmd::kHighlightResult, cmd::kSmoothMotion, cmd::kSpeakResult, cmd::kSoundOff};
 constexpr int kHelp[] = {cmd::kAbout, cmd::kKeyAssignment};
 
 constexpr MenuPopup kMenu[] = {

@@ -59,6 +59,10 @@ private:
 struct SpinAngle {
     int angle = 0;            // rotor angle, whole degrees 0..359
     bool swingEnded = false;  // the final swing is over; the angle is the resting angle
+    // The same position before its rounding to whole degrees, 0 <= degrees < 360: angle is
+    // this rounded to the nearest degree (modulo 360). For drawing between whole degrees only;
+    // the game (ticks, rest, sections) reads angle alone.
+    double degrees = 0.0;
 };
 
 class SpinEngine {

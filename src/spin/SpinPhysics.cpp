@@ -163,6 +163,10 @@ SpinAngle SpinEngine::MotionLaw(const GameInputLock&, std::uint32_t now) const {
     int angle = (static_cast<int>(position * 360.0 + 0.5) + m_StartAngle) % 360;
     while (angle < 0) angle += 360;
     result.angle = angle;
+    double degrees = std::fmod(position * 360.0 + m_StartAngle, 360.0);
+    if (degrees < 0.0) degrees += 360.0;
+    if (degrees >= 360.0) degrees -= 360.0;
+    result.degrees = degrees;
     return result;
 }
 

@@ -152,6 +152,54 @@ TEST(SpanImage, KeepsOnlyTheVisiblePixelsAndReusesItsMemory) {
     EXPECT_EQ(spans.bytes(), bytes);
 }
 
+// Turning between whole degrees (bilinear): at quarter turns every target pixel's centre falls
+// on a source pixel's centre, so it draws exactly what the nearest-pixel rotation draws, placed
+// by its own pivot; at any angle the pointer keeps its coverage (the sum of its alpha).
+TEST(SpanImage, TurnsSmoothlyWithTheRotationsGeometryAndKeepsThePointersCoverage) {
+    struct Pointer {
+        const char* name;
+        RasterImage picture;
+        int pivotX, pivotY;
+    };
+    const Pointer pointers[] = {
+        {"opaque bar", OpaqueBar(), 12, 80},
+        {"soft pointer", SoftPointer(), 20, 120},
+        {"ring, pivot outside", Ring(), -25, 75},
+    };
+    const RasterImage target = Target();
+    auto coverage = [](const RasterImage& picture) {
+        double sum = 0;
+        for (std::uint32_t y = 0; y < picture.height(); ++y)
+            for (std::uint32_t x = 0; x < picture.width(); ++x) sum += picture.GetPixel(x, y) >> 24;
+        return sum;
+    };
+    for (const Pointer& p : pointers) {
+        for (const int quarter : {0, 1, 2, 3}) {
+            SCOPED_TRACE(std::string(p.name) + ", quarter " + std::to_string(quarter));
+            const int angle = quarter * 32768;
+            RasterImage whole;
+            int wx = p.pivotX, wy = p.pivotY;
+            ASSERT_TRUE(whole.Rotate(p.picture, angle, ROTATE_NEAREST, wx, wy, 0));
+            SpanImage smooth;
+            int sx = p.pivotX, sy = p.pivotY;
+            ASSERT_TRUE(smooth.RotateSmooth(p.picture, angle, sx, sy));
+            RasterImage expected, drawn;
+            expected.Copy(target);
+            drawn.Copy(target);
+            expected.BlendAt(whole, 150 - wx, 130 - wy);
+            smooth.BlendOnto(drawn, 150 - sx, 130 - sy);
+            EXPECT_TRUE(SamePixels(drawn, expected));
+        }
+        for (const double degrees : {0.25, 7.5, 45.0, 133.3, 359.9}) {
+            SCOPED_TRACE(std::string(p.name) + ", degrees " + std::to_string(degrees));
+            SpanImage smooth;
+            int sx = p.pivotX, sy = p.pivotY;
+            ASSERT_TRUE(smooth.RotateSmooth(p.picture, degrees * 131072 / 360, sx, sy));
+            EXPECT_NEAR(coverage(smooth.Picture()), coverage(p.picture), coverage(p.picture) * 0.01);
+        }
+    }
+}
+
 TEST(SpanImage, RefusesWhatRotateRefusesAndStaysEmpty) {
     RasterImage wide, rgb, none;
     ASSERT_TRUE(wide.Create(32, 4097, 2, 0xFF000000u));
@@ -160,6 +208,8 @@ TEST(SpanImage, RefusesWhatRotateRefusesAndStaysEmpty) {
         SpanImage spans;
         int px = 3, py = 4;
         EXPECT_FALSE(spans.Rotate(*source, 100, px, py));
+        EXPECT_TRUE(spans.empty());
+        EXPECT_FALSE(spans.RotateSmooth(*source, 100.5, px, py));
         EXPECT_TRUE(spans.empty());
         EXPECT_EQ(px, 3);
         EXPECT_EQ(py, 4);

@@ -1,10 +1,13 @@
 #include "game/qt/QtGameView.h"
 
 #include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QResizeEvent>
 #include <QTimerEvent>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -59,21 +62,127 @@ QtGameView::QtGameView(QWidget* parent) : QWidget(parent), view_(std::make_uniqu
 
 QtGameView::~QtGameView() {
     StopFrameTimer();
+    if (pacedWindow_) pacedWindow_->removeEventFilter(this);
     view_->OnDestroy();
     delete picture_;  // it refers to the view's picture window
     picture_ = nullptr;
     view_.reset();
 }
 
-void QtGameView::StartFrameTimer(int periodMs) { frameTimer_.start(periodMs, Qt::PreciseTimer, this); }
+void QtGameView::StartFrameTimer(int periodMs) {
+    framePeriodMs_ = periodMs;
+    if (!paced_) frameTimer_.start(periodMs, Qt::PreciseTimer, this);
+}
 
-void QtGameView::StopFrameTimer() { frameTimer_.stop(); }
+void QtGameView::StopFrameTimer() {
+    framePeriodMs_ = 0;
+    frameTimer_.stop();
+    StopPacing();
+}
 
-void QtGameView::Step() { view_->OnTimer(kFrameTimerId); }
+void QtGameView::Step() {
+    view_->OnTimer(kFrameTimerId);
+    UpdatePacing(false);
+}
+
+void QtGameView::PacedFrame() {
+    if (paceClock_.isValid()) {
+        const std::int64_t now = paceClock_.nsecsElapsed();
+        if (lastPacedNs_ >= 0) {
+            const double ms = double(now - lastPacedNs_) / 1e6;
+            PacingFigures& f = figures_;
+            f.minMs = f.frames == 0 ? ms : std::min(f.minMs, ms);
+            f.maxMs = f.frames == 0 ? ms : std::max(f.maxMs, ms);
+            f.meanMs += (ms - f.meanMs) / double(f.frames + 1);
+            f.sumSquares += ms * ms;
+            ++f.frames;
+        }
+        lastPacedNs_ = now;
+    }
+    view_->OnTimer(kFrameTimerId);
+    UpdatePacing(true);
+}
+
+double QtGameView::PacingFigures::StdDevMs() const {
+    if (frames < 2) return 0;
+    const double variance = sumSquares / double(frames) - meanMs * meanMs;
+    return variance > 0 ? std::sqrt(variance) : 0;
+}
+
+void QtGameView::UpdatePacing(bool due) {
+    // Pacing needs a running frame timer to stand in for (the window shown, the view created).
+    const bool want = framePeriodMs_ > 0 && view_->WantsScreenPacedFrames();
+    if (!want) {
+        if (paced_) {
+            StopPacing();
+            if (framePeriodMs_ > 0) frameTimer_.start(framePeriodMs_, Qt::PreciseTimer, this);
+        }
+        return;
+    }
+    if (!paced_) {
+        paced_ = true;
+        frameTimer_.stop();
+        if (!paceClock_.isValid()) paceClock_.start();
+        const QScreen* s = screen();
+        const double hz = s != nullptr && s->refreshRate() >= 20.0 ? s->refreshRate() : 60.0;
+        periodNs_ = static_cast<std::int64_t>(1e9 / hz);
+        figures_.periodMs = double(periodNs_) / 1e6;
+        nextFrameNs_ = paceClock_.nsecsElapsed();
+        lastPacedNs_ = -1;
+        due = true;
+    }
+    if (due) AskForPacedFrame();
+}
+
+void QtGameView::AskForPacedFrame() {
+    static const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    QWindow* w = window()->windowHandle();
+    if (wayland && w != nullptr && w->isExposed()) {
+        // The compositor's frame callback answers: one frame per refresh, in step with it.
+        if (pacedWindow_ != w) {
+            if (pacedWindow_) pacedWindow_->removeEventFilter(this);
+            pacedWindow_ = w;
+            w->installEventFilter(this);
+        }
+        figures_.periodMs = 0;
+        updateAsked_ = true;
+        w->requestUpdate();
+        // A window the compositor does not show gets no frame callbacks; the game still needs
+        // its frames (a spin ends in one), at least every two periods of the frame timer.
+        paceTimer_.start(2 * framePeriodMs_, Qt::PreciseTimer, this);
+        return;
+    }
+    // The next deadline on the grid of refresh periods, a late frame skipping those it missed.
+    const std::int64_t now = paceClock_.nsecsElapsed();
+    nextFrameNs_ += periodNs_;
+    if (nextFrameNs_ <= now) nextFrameNs_ += ((now - nextFrameNs_) / periodNs_ + 1) * periodNs_;
+    const int delayMs = static_cast<int>((nextFrameNs_ - now + 999999) / 1000000);
+    paceTimer_.start(delayMs, Qt::PreciseTimer, this);
+}
+
+void QtGameView::StopPacing() {
+    paced_ = false;
+    updateAsked_ = false;
+    paceTimer_.stop();
+}
+
+bool QtGameView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pacedWindow_ && event->type() == QEvent::UpdateRequest && updateAsked_) {
+        // Our own request: the frame step invalidates what it drew, which the widgets paint.
+        // The widget window would repaint the whole window on it, so it goes no further.
+        updateAsked_ = false;
+        if (paced_) PacedFrame();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void QtGameView::timerEvent(QTimerEvent* event) {
     if (event->timerId() == frameTimer_.timerId()) Step();
-    else QWidget::timerEvent(event);
+    else if (event->timerId() == paceTimer_.timerId()) {
+        paceTimer_.stop();
+        if (paced_) PacedFrame();
+    } else QWidget::timerEvent(event);
 }
 
 void QtGameView::resizeEvent(QResizeEvent* event) {

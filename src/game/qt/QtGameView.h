@@ -11,6 +11,14 @@
 // (whose 8000 ms rule applies). When the view loses the keyboard focus with F7 or F8 down, the
 // key counts as released then, since its real release will go elsewhere.
 //
+// Frames: the 20 ms timer runs the frame step. With "Flüssige Bewegung" on, while a charge or a
+// spin is under way, the frames follow the screen's refresh instead: on Wayland each frame asks
+// the compositor for the next (QWindow::requestUpdate, answered at its frame callback); on X11
+// and elsewhere, where Qt's own update requests come after a fixed idle time, a precise timer
+// keeps to the refresh period of the window's screen (QScreen::refreshRate), on a grid of
+// nanosecond deadlines so that the intervals average the period. When the game is idle again
+// the 20 ms timer takes over. Only when frames are drawn changes: the game reads its tick clock.
+//
 // High-density screens: the back buffer has the screen's device pixels, so the dial and rotor
 // are drawn at full resolution; the view's pixel ratio scales the bar columns and stars so they
 // keep their size relative to the window.
@@ -19,13 +27,17 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/KeyRepeatFilter.h"
 
 class QKeyEvent;
+class QWindow;
 
 namespace wirbelix {
 
@@ -69,6 +81,24 @@ public:
     // The filter the player keys pass through (tests switch its mode).
     KeyRepeatFilter& keyFilter() { return keys_; }
 
+    // Frames paced to the screen: whether they are now, and the intervals between paced frames
+    // since the last ResetPacingFigures (for measurements; nothing depends on them).
+    bool PacingFrames() const { return paced_; }
+    struct PacingFigures {
+        std::int64_t frames = 0;                    // intervals counted
+        double minMs = 0, maxMs = 0, meanMs = 0;    // between two paced frames
+        double sumSquares = 0;                      // of the intervals, ms^2 (for their spread)
+        double periodMs = 0;                        // the period aimed at (0 on Wayland)
+        double StdDevMs() const;
+    };
+    const PacingFigures& Pacing() const { return figures_; }
+    void ResetPacingFigures() {
+        const double period = figures_.periodMs;
+        figures_ = PacingFigures{};
+        figures_.periodMs = period;
+        lastPacedNs_ = -1;
+    }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
@@ -76,6 +106,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ApplySize();
@@ -84,11 +115,26 @@ private:
     void PollKeys();
     // Runs an extra frame step kAnswerDelayMs from now.
     void StepSoon();
+    // A frame the pacing asked for: the step, then the next one asked for while still wanted.
+    void PacedFrame();
+    // Starts or ends the pacing as the game needs it; due: ask for the next paced frame.
+    void UpdatePacing(bool due);
+    void AskForPacedFrame();
+    void StopPacing();
     static constexpr int kAnswerDelayMs = 6;
 
     std::unique_ptr<CWirbelixView> view_;
     QtPictureWindow* picture_ = nullptr;  // child; deleted before view_
     QBasicTimer frameTimer_;
+    int framePeriodMs_ = 0;      // the frame timer's period while it is meant to run, else 0
+    bool paced_ = false;         // frames follow the screen, the frame timer rests
+    bool updateAsked_ = false;   // a paced frame was asked of the window (Wayland)
+    QPointer<QWindow> pacedWindow_;  // the top-level window asked (its update requests are filtered)
+    QBasicTimer paceTimer_;      // the paced frames elsewhere
+    QElapsedTimer paceClock_;
+    std::int64_t nextFrameNs_ = 0, periodNs_ = 0;
+    std::int64_t lastPacedNs_ = -1;
+    PacingFigures figures_;
     KeyRepeatFilter keys_;
     bool keyPollQueued_ = false;
 };

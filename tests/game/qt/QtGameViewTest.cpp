@@ -54,6 +54,34 @@ TEST_F(QtGameViewTest, AHeldKeyChargesUntilItsRealReleaseWhateverTheAutoRepeatSe
     EXPECT_DOUBLE_EQ(View().m_Engine.Spin().strength, 0.6);
 }
 
+// "Flüssige Bewegung" paces the frames of a charge or spin to the screen and gives the frame
+// timer back when the game is idle; off, a charge keeps the timer.
+TEST_F(QtGameViewTest, SmoothMotionPacesTheFramesOfAChargeAndIdlesOnTheTimer) {
+    QtGameView* view = frame_->gameView();
+    Key(QEvent::KeyPress, Qt::Key_F7, false);
+    view->Step();
+    EXPECT_FALSE(view->PacingFrames()) << "off: the 20 ms timer";
+    View().OnStopPointer();
+
+    ASSERT_TRUE(View().OnCommand(cmd::kSmoothMotion));
+    view->Step();
+    EXPECT_FALSE(view->PacingFrames()) << "idle: the timer, which costs next to nothing";
+    Key(QEvent::KeyRelease, Qt::Key_F7, false);
+    Key(QEvent::KeyPress, Qt::Key_F7, false);
+    ASSERT_EQ(g_spinState.load(), Charging1);
+    view->Step();
+    EXPECT_TRUE(view->PacingFrames());
+    view->ResetPacingFigures();
+    QTRY_VERIFY(view->Pacing().frames >= 3);  // the paced frames come by themselves
+    EXPECT_GT(view->Pacing().periodMs, 0.0);
+
+    View().OnStopPointer();
+    QTRY_VERIFY(!view->PacingFrames());  // the next paced frame finds the game idle
+    const std::int64_t frames = view->Pacing().frames;
+    QTest::qWait(100);
+    EXPECT_EQ(view->Pacing().frames, frames);
+}
+
 TEST_F(QtGameViewTest, AKeyHeldWhileTheViewLosesTheFocusCountsAsReleasedThen) {
     Key(QEvent::KeyPress, Qt::Key_F8, false);
     EXPECT_EQ(g_spinState.load(), Charging2);

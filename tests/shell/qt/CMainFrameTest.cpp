@@ -90,7 +90,7 @@ TEST_F(MainFrame, TheMenuHasEveryPopupAndItemInOrderWithItsKeys) {
         {"Erster Spieler +", "Zweiter Spieler +", "Erster Spieler -", "Zweiter Spieler -", "-", "Starte",
          "Zeiger anhalten", "-", "COM-Port auswählen", "Gamepads und Buzzer...", "Handys als Buzzer...", "Bilder auswählen"},
         {"&Flache Symbolleiste", "Fenster fi&xieren", "&Symbolleiste", "S&tatusleiste", "-", "Kleine Sterne",
-         "Mittlere Sterne", "Große Sterne", "Zwei Reihen", "-", "&Ergebnis hervorheben", "Ergebnis ansa&gen", "&Ton aus"},
+         "Mittlere Sterne", "Große Sterne", "Zwei Reihen", "-", "&Ergebnis hervorheben", "Flüssige &Bewegung", "Ergebnis ansa&gen", "&Ton aus"},
         {"Inf&o über Wirbelix...", "&Tastenbelegung"},
     };
     for (int p = 0; p < popups.size(); ++p) {
