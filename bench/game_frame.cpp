@@ -22,6 +22,14 @@
 //                         as the argument (48 MiB is the program's): p50/p99 of all frames and
 //                         of those that draw the rotor, the share of frames that draw it and
 //                         the share of those that turn a copy.
+//   BM_TipJump            whole spins with "Flüssige Bewegung" off (frames every 20 ms, the
+//                         rotor in whole degrees) and on (frames at 60 Hz: 17, 17, 16 ms, the
+//                         rotor at the law's exact angle): the largest jump of the rotor's tip
+//                         (its visible pixel farthest from the pivot) between two frames where
+//                         the law moves it less than 4 px a frame (the slow end and the swing,
+//                         where whole degrees show as steps), the largest distance of the drawn
+//                         tip from the law's, the tip's radius, and p50/p99 of the frames that
+//                         draw the rotor.
 //   BM_Relayout           OnSize to another size and the first frame there (pictures scaled
 //                         again, the background composed, the rotor's first copy turned), the
 //                         size alternating between the case's and nine tenths of it.
@@ -38,6 +46,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +58,7 @@
 
 #include "StructuredPicture.h"
 #include "audio/SoundWords.h"
+#include "commands/CommandTable.h"
 #include "game/GameView.h"
 #include "pictures/PngWriter.h"
 #include "pictures/RasterImage.h"
@@ -185,6 +195,7 @@ public:
 
     void Frame() { view_->OnTimer(kFrameTimerId); }
     void Advance() { clock_.Advance(kFramePeriodMs); }
+    void AdvanceBy(std::uint32_t ms) { clock_.Advance(ms); }
     std::uint32_t Now() { return clock_.Now(); }
     CWirbelixView& view() { return *view_; }
 
@@ -331,6 +342,77 @@ void BM_FrameDuringSpin(benchmark::State& state, Case c) {
     state.counters["cache_MiB"] = double(view.m_Renderer.Rotors().bytes()) / (1 << 20);
 }
 
+// The distance of the scaled rotor's visible pixel farthest from its pivot.
+double TipRadius(const FrameRenderer& renderer) {
+    const RasterImage& rotor = renderer.ScaledRotor();
+    const FrameRenderer::Layout l = renderer.CurrentLayout();
+    double best = 0;
+    for (std::uint32_t y = 0; y < rotor.height(); ++y)
+        for (std::uint32_t x = 0; x < rotor.width(); ++x)
+            if ((rotor.GetPixel(x, y) >> 24) != 0)
+                best = std::max(best, std::hypot(double(x) + 0.5 - l.rotorPivotX, double(y) + 0.5 - l.rotorPivotY));
+    return best;
+}
+
+// The chord a point at radius r travels when turned by a degrees (the smaller way round).
+double Chord(double r, double a) {
+    a = std::fmod(std::fabs(a), 360.0);
+    a = std::min(a, 360.0 - a);
+    return 2 * r * std::sin(a * 3.141592653589793 / 360);
+}
+
+void BM_TipJump(benchmark::State& state, Case c) {
+    const bool smooth = state.range(0) != 0;
+    Bench bench(c);
+    if (const std::string p = bench.Problem(c); !p.empty()) {
+        state.SkipWithError(p.c_str());
+        return;
+    }
+    CWirbelixView& view = bench.view();
+    if (view.m_Renderer.SmoothMotion() != smooth) view.OnCommand(cmd::kSmoothMotion);
+    const double r = TipRadius(view.m_Renderer);
+    const std::uint32_t steps[3] = {17, 17, 16};
+    double maxSlowJump = 0, maxError = 0;
+    std::vector<double> drawingSeconds;
+    int charging = -1, frame = 0, spins = 0;
+    double lastDrawn = -1, lastExact = -1;
+    for (auto _ : state) {
+        if (charging < 0 && g_spinState.load() == Idle) {
+            view.PlayerButtonDown(0, bench.Now());
+            charging = 0;
+        } else if (charging >= 0 && ++charging == 100) {
+            view.StartSpin(0, bench.Now(), false);
+            charging = -1;
+            ++spins;
+            lastDrawn = lastExact = -1;
+        }
+        const int spinState = g_spinState.load();
+        const bool spinning = spinState == Spinning1 || spinState == Spinning2;
+        const SpinAngle law = view.SpinAngleAt(bench.Now());
+        const double s = TimedSeconds([&] { bench.Frame(); });
+        const FrameRenderer::Layout l = view.m_Renderer.CurrentLayout();
+        if (spinning) {
+            const double exact = law.swingEnded ? law.angle : law.degrees;
+            maxError = std::max(maxError, Chord(r, l.drawnDegrees - exact));
+            if (lastDrawn >= 0 && Chord(r, exact - lastExact) < 4.0)
+                maxSlowJump = std::max(maxSlowJump, Chord(r, l.drawnDegrees - lastDrawn));
+            if (l.drawnDegrees != lastDrawn) drawingSeconds.push_back(s);
+            lastDrawn = l.drawnDegrees;
+            lastExact = exact;
+        }
+        state.SetIterationTime(s);
+        const std::uint32_t step = smooth ? steps[frame % 3] : kFramePeriodMs;
+        bench.AdvanceBy(step);
+        ++frame;
+    }
+    state.counters["tip_radius_px"] = r;
+    state.counters["max_slow_jump_px"] = maxSlowJump;
+    state.counters["max_error_px"] = maxError;
+    state.counters["spins"] = spins;
+    state.counters["p50_drawing"] = Percentile(drawingSeconds, 0.5);
+    state.counters["p99_drawing"] = Percentile(drawingSeconds, 0.99);
+}
+
 void BM_Relayout(benchmark::State& state, Case c) {
     Bench bench(c);
     if (const std::string p = bench.Problem(c); !p.empty()) {
@@ -418,6 +500,13 @@ const bool registered = [] {
             ->ArgName("budget_MiB")
             ->UseManualTime()
             ->Iterations(3000)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(CaseName("BM_TipJump", c).c_str(), BM_TipJump, c)
+            ->Arg(0)
+            ->Arg(1)
+            ->ArgName("smooth")
+            ->UseManualTime()
+            ->Iterations(1500)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(CaseName("BM_Relayout", c).c_str(), BM_Relayout, c)
             ->UseManualTime()

@@ -270,21 +270,49 @@ bool SpanImage::RotateSmooth(const RasterImage& source, double angle, int& pivot
                 const std::int64_t x = X >> 16, y = Y >> 16;
                 const std::uint32_t fx = static_cast<std::uint32_t>((X >> 8) & 0xFF);
                 const std::uint32_t fy = static_cast<std::uint32_t>((Y >> 8) & 0xFF);
-                const std::uint32_t p[4] = {tap(x, y), tap(x + 1, y), tap(x, y + 1), tap(x + 1, y + 1)};
+                std::uint32_t p[4];
+                if (x >= 0 && y >= 0 && x + 1 < W && y + 1 < H) {
+                    const std::uint8_t* at = srcTop - std::ptrdiff_t(y) * srcStride + x * 4;
+                    p[0] = Load32(at), p[1] = Load32(at + 4);
+                    p[2] = Load32(at - srcStride), p[3] = Load32(at - srcStride + 4);
+                } else {
+                    p[0] = tap(x, y), p[1] = tap(x + 1, y), p[2] = tap(x, y + 1), p[3] = tap(x + 1, y + 1);
+                }
+                const std::uint32_t a0 = p[0] >> 24;
+                if (a0 == p[1] >> 24 && a0 == p[2] >> 24 && a0 == p[3] >> 24) {
+                    // Around the pointer (alpha 0) and inside it (one alpha for all four, as an
+                    // opaque or evenly translucent pointer has): the alphas cancel out of the
+                    // weighing, the colours mix as they are, two channels at a time.
+                    if (a0 == 0) {
+                        row[k] = 0;
+                        continue;
+                    }
+                    auto mix = [](std::uint32_t a, std::uint32_t b, std::uint32_t f) {
+                        const std::uint32_t g = 256 - f;
+                        const std::uint32_t rb = (((a & 0x00FF00FF) * g + (b & 0x00FF00FF) * f + 0x00800080) >> 8) & 0x00FF00FF;
+                        const std::uint32_t gr = (((a & 0x0000FF00) * g + (b & 0x0000FF00) * f + 0x00008000) >> 8) & 0x0000FF00;
+                        return rb | gr;
+                    };
+                    row[k] = (a0 << 24) | mix(mix(p[0], p[1], fx), mix(p[2], p[3], fx), fy);
+                    continue;
+                }
                 const std::uint32_t w[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
-                std::uint64_t alpha = 0;
-                for (int t = 0; t < 4; ++t) alpha += std::uint64_t(w[t]) * (p[t] >> 24);
-                const std::uint32_t a = static_cast<std::uint32_t>((alpha + 32768) >> 16);
+                // The soft edge: colours weighed by weight x alpha, then divided by the alpha, so
+                // transparent neighbours add no dark fringe. Each weight x alpha is below 2^24,
+                // exact as a float.
+                float wa[4], alpha = 0;
+                for (int t = 0; t < 4; ++t) alpha += wa[t] = float(w[t] * (p[t] >> 24));
+                const auto a = static_cast<std::uint32_t>(alpha * (1.0f / 65536) + 0.5f);
                 if (a == 0) {
                     row[k] = 0;
                     continue;
                 }
-                // Colours weighed by weight x alpha, then divided by the alpha: straight colour.
+                const float scale = 1.0f / alpha;
                 std::uint32_t out = a << 24;
                 for (int shift = 0; shift < 24; shift += 8) {
-                    std::uint64_t sum = 0;
-                    for (int t = 0; t < 4; ++t) sum += std::uint64_t(w[t]) * (p[t] >> 24) * ((p[t] >> shift) & 0xFF);
-                    out |= static_cast<std::uint32_t>(std::min<std::uint64_t>(255, (sum + alpha / 2) / alpha)) << shift;
+                    float sum = 0;
+                    for (int t = 0; t < 4; ++t) sum += wa[t] * float((p[t] >> shift) & 0xFF);
+                    out |= std::min(255u, static_cast<std::uint32_t>(sum * scale + 0.5f)) << shift;
                 }
                 row[k] = out;
             }
