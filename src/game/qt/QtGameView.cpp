@@ -81,8 +81,11 @@ void QtGameView::StopFrameTimer() {
 }
 
 void QtGameView::Step() {
+    // A message box at the end of the step runs the event loop, in which the window (and this
+    // view) may go: nothing of it is touched then.
+    const QPointer<QtGameView> alive(this);
     view_->OnTimer(kFrameTimerId);
-    UpdatePacing(false);
+    if (alive) UpdatePacing(false);
 }
 
 void QtGameView::PacedFrame() {
@@ -99,8 +102,9 @@ void QtGameView::PacedFrame() {
         }
         lastPacedNs_ = now;
     }
+    const QPointer<QtGameView> alive(this);
     view_->OnTimer(kFrameTimerId);
-    UpdatePacing(true);
+    if (alive) UpdatePacing(true);
 }
 
 double QtGameView::PacingFigures::StdDevMs() const {
