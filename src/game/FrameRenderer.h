@@ -164,6 +164,9 @@ private:
     void DrawSeparators();
     void LayOut(const PictureNumbers& numbers);
     void FillAroundBackground(int x0, int width);
+    // Places the scaled background (bw x bh) in the middle of the centre and the pivot with it.
+    void CentreBackground(int centreWidth, int height, std::uint32_t bw, std::uint32_t bh,
+                          const PictureNumbers& numbers);
     // Takes the pictures the scaling thread finished, if they are those last asked for.
     void TakeScaledPictures();
     // Asks the scaling thread for the pictures of fit, unless it is making just those.

@@ -252,11 +252,7 @@ void FrameRenderer::LayOut(const PictureNumbers& numbers) {
         }
         bw = m_ScaledBackground.width();
         bh = m_ScaledBackground.height();
-        const std::int64_t num = m_ScaleNum, den = m_ScaleDen;
-        m_BackgroundX = (Wa - static_cast<int>(bw)) / 2 + C + kSeparatorWidth;
-        m_BackgroundY = (H - static_cast<int>(bh)) / 2;
-        m_PivotScreenX = static_cast<int>(numbers.imageX * num / den) + m_BackgroundX;
-        m_PivotScreenY = static_cast<int>(numbers.imageY * num / den) + m_BackgroundY;
+        CentreBackground(Wa, H, bw, bh, numbers);
         // It may be larger than the centre now: only the centre shows it.
         FillAroundBackground(X0, Wa);
         B.ComposeWithin(m_ScaledBackground, m_BackgroundX, m_BackgroundY, X0, 0, X0 + Wa, H, 0);
@@ -291,11 +287,7 @@ void FrameRenderer::LayOut(const PictureNumbers& numbers) {
     // The place of the background and its pivot on the screen, at every layout: a window that
     // only grew taller (or wider, for a picture its height limits) keeps the scaled pictures
     // but centres them anew.
-    const std::int64_t num = m_ScaleNum, den = m_ScaleDen;
-    m_BackgroundX = (Wa - static_cast<int>(bw)) / 2 + C + kSeparatorWidth;
-    m_BackgroundY = (H - static_cast<int>(bh)) / 2;
-    m_PivotScreenX = static_cast<int>(numbers.imageX * num / den) + m_BackgroundX;
-    m_PivotScreenY = static_cast<int>(numbers.imageY * num / den) + m_BackgroundY;
+    CentreBackground(Wa, H, bw, bh, numbers);
     FillAroundBackground(X0, Wa);
     B.Compose(m_ScaledBackground, m_BackgroundX, m_BackgroundY, 0);
     if (m_Highlight.on) LightSection(numbers);
@@ -304,6 +296,15 @@ void FrameRenderer::LayOut(const PictureNumbers& numbers) {
 
 // The centre area x0..x0+width-1 black where the scaled background at its place does not
 // cover it (composing it writes every pixel it covers).
+void FrameRenderer::CentreBackground(int centreWidth, int height, std::uint32_t bw, std::uint32_t bh,
+                                     const PictureNumbers& numbers) {
+    const std::int64_t num = m_ScaleNum, den = m_ScaleDen;
+    m_BackgroundX = (centreWidth - static_cast<int>(bw)) / 2 + m_ColumnWidth + kSeparatorWidth;
+    m_BackgroundY = (height - static_cast<int>(bh)) / 2;
+    m_PivotScreenX = static_cast<int>(numbers.imageX * num / den) + m_BackgroundX;
+    m_PivotScreenY = static_cast<int>(numbers.imageY * num / den) + m_BackgroundY;
+}
+
 void FrameRenderer::FillAroundBackground(int x0, int width) {
     RasterImage& B = m_PictureWindow.backBuffer();
     const int H = m_Height, x1 = x0 + width;

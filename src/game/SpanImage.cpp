@@ -136,38 +136,20 @@ bool SpanImage::Rotate(const RasterImage& source, int angle, int& pivotX, int& p
         Clear();
         return false;
     }
-    // The geometry of RasterImage::Rotate: quarter pixels relative to the pivot, which is the
-    // centre of its pixel; the corners turned by the negative angle give the extent.
-    const std::int64_t qx = std::int64_t(pivotX) * 4, qy = std::int64_t(pivotY) * 4;
-    const std::int64_t cx = -qx - 2, cy = -qy - 2;
-    const int a = angle & (kAngleUnitsPerTurn - 1);
-    const std::int64_t sa = FixedSin(-a), ca = FixedSin(32768 - a);
-    std::int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
-    for (const std::int64_t X : {cx, cx + 4 * W}) {
-        for (const std::int64_t Y : {cy, cy + 4 * H}) {
-            const std::int64_t xr = (ca * X - sa * Y) >> 16;
-            const std::int64_t yr = (sa * X + ca * Y) >> 16;
-            minX = std::min(minX, xr);
-            maxX = std::max(maxX, xr);
-            minY = std::min(minY, yr);
-            maxY = std::max(maxY, yr);
-        }
-    }
-    const std::int64_t rw = (maxX - minX + 3) >> 2, rh = (maxY - minY + 3) >> 2;
-    if (rw > 8192 || rh > 8192) {
+    // The geometry of RasterImage::Rotate, so the copies are its pixels.
+    TurnGeometry g;
+    if (!TurnGeometryOf(W, H, std::int64_t(pivotX) * 4, std::int64_t(pivotY) * 4, angle, g)) {
         Clear();
         return false;
     }
-    Begin(static_cast<std::uint32_t>(rw), static_cast<std::uint32_t>(rh));
+    const std::int64_t minX = g.minX, minY = g.minY;
+    Begin(static_cast<std::uint32_t>(g.width), static_cast<std::uint32_t>(g.height));
 
     // Inverse mapping: the centre of target pixel (j, i) turned back gives the source position
     // in 1/65536 quarter pixels (source pixel = position >> 18). Per row only the columns whose
     // position lies inside the source are visited.
-    const std::int64_t s = FixedSin(a), c = FixedSin(a + 32768);
-    const std::int64_t u0 = minX + 2, v0 = minY + 2;
-    std::int64_t x0 = c * u0 - s * v0 + qx * 65536;
-    std::int64_t y0 = s * u0 + c * v0 + qy * 65536;
-    const std::int64_t dxCol = 4 * c, dyCol = 4 * s, dxRow = -4 * s, dyRow = 4 * c;
+    std::int64_t x0 = g.x0, y0 = g.y0;
+    const std::int64_t dxCol = g.dxCol, dyCol = g.dyCol, dxRow = g.dxRow, dyRow = g.dyRow;
     const std::int64_t limitX = W << 18, limitY = H << 18;
     const std::uint8_t* srcTop = source.rowZero();
     const std::ptrdiff_t srcStride = source.stride();

@@ -390,22 +390,8 @@ bool RasterImage::Resample(const RasterImage& source, int newWidth, int newHeigh
 
 // ---- Rotate ----------------------------------------------------------------------------------------
 
-bool RasterImage::Rotate(const RasterImage& source, int angle, std::uint32_t flags, int& pivotX,
-                         int& pivotY, std::uint32_t fill) {
-    if (&source == this) {
-        const RasterImage copy(source);
-        return Rotate(copy, angle, flags, pivotX, pivotY, fill);
-    }
-    const std::int64_t W = source.width(), H = source.height();
-    if (W > 4096 || H > 4096 || !HasPixels(source)) return false;
-
-    // Everything in quarter pixels relative to the pivot, which is the centre of its (quarter)
-    // pixel. 64-bit throughout, so that no pivot, however far away, overflows.
-    const bool quarter = (flags & ROTATE_QUARTER_PIVOT) != 0;
-    const std::int64_t qx = quarter ? pivotX : std::int64_t(pivotX) * 4;
-    const std::int64_t qy = quarter ? pivotY : std::int64_t(pivotY) * 4;
+bool TurnGeometryOf(std::int64_t W, std::int64_t H, std::int64_t qx, std::int64_t qy, int angle, TurnGeometry& out) {
     const std::int64_t cx = -qx - 2, cy = -qy - 2;
-
     // Forward rotation of the corners by the negative angle gives the result's extent.
     // Only the low 17 bits of the angle matter; masking first keeps the sums below from overflowing.
     const int a = angle & (kAngleUnitsPerTurn - 1);
@@ -423,6 +409,40 @@ bool RasterImage::Rotate(const RasterImage& source, int angle, std::uint32_t fla
     }
     const std::int64_t rw = (maxX - minX + 3) >> 2, rh = (maxY - minY + 3) >> 2;
     if (rw > 8192 || rh > 8192) return false;
+    out.width = rw;
+    out.height = rh;
+    out.minX = minX;
+    out.minY = minY;
+    // Inverse mapping: the centre of target pixel (j, i) is (minX + 2 + 4j, minY + 2 + 4i)
+    // relative to the pivot; turned back by the angle it gives the source position.
+    const std::int64_t s = FixedSin(a), c = FixedSin(a + 32768);
+    const std::int64_t u0 = minX + 2, v0 = minY + 2;
+    out.x0 = c * u0 - s * v0 + qx * 65536;
+    out.y0 = s * u0 + c * v0 + qy * 65536;
+    out.dxCol = 4 * c;
+    out.dyCol = 4 * s;
+    out.dxRow = -4 * s;
+    out.dyRow = 4 * c;
+    return true;
+}
+
+bool RasterImage::Rotate(const RasterImage& source, int angle, std::uint32_t flags, int& pivotX,
+                         int& pivotY, std::uint32_t fill) {
+    if (&source == this) {
+        const RasterImage copy(source);
+        return Rotate(copy, angle, flags, pivotX, pivotY, fill);
+    }
+    const std::int64_t W = source.width(), H = source.height();
+    if (W > 4096 || H > 4096 || !HasPixels(source)) return false;
+
+    // Everything in quarter pixels relative to the pivot, which is the centre of its (quarter)
+    // pixel. 64-bit throughout, so that no pivot, however far away, overflows.
+    const bool quarter = (flags & ROTATE_QUARTER_PIVOT) != 0;
+    const std::int64_t qx = quarter ? pivotX : std::int64_t(pivotX) * 4;
+    const std::int64_t qy = quarter ? pivotY : std::int64_t(pivotY) * 4;
+    TurnGeometry g;
+    if (!TurnGeometryOf(W, H, qx, qy, angle, g)) return false;
+    const std::int64_t rw = g.width, rh = g.height, minX = g.minX, minY = g.minY;
     const int depth = static_cast<int>(source.bitsPerPixel());
     if (fill == NoFill) {
         // The fill is a colour like any other here, so it is written, not left out.
@@ -433,14 +453,7 @@ bool RasterImage::Rotate(const RasterImage& source, int angle, std::uint32_t fla
     }
     if (!isDirect_) std::memcpy(palette(), source.palette(), 256 * 4);
 
-    // Inverse mapping: the centre of target pixel (j, i) is (minX + 2 + 4j, minY + 2 + 4i)
-    // relative to the pivot; turned back by the angle it gives the source position X, Y in
-    // 1/65536 quarter pixels from the source's top-left corner.
-    const std::int64_t s = FixedSin(a), c = FixedSin(a + 32768);
-    const std::int64_t u0 = minX + 2, v0 = minY + 2;
-    const std::int64_t x0 = c * u0 - s * v0 + qx * 65536;
-    const std::int64_t y0 = s * u0 + c * v0 + qy * 65536;
-    const std::int64_t dxCol = 4 * c, dyCol = 4 * s, dxRow = -4 * s, dyRow = 4 * c;
+    const std::int64_t x0 = g.x0, y0 = g.y0, dxCol = g.dxCol, dyCol = g.dyCol, dxRow = g.dxRow, dyRow = g.dyRow;
 
     if (depth <= 8 || (flags & ROTATE_NEAREST) != 0) {
         switch (depth) {

@@ -33,6 +33,23 @@
 
 namespace wirbelix {
 
+// The geometry of a turn as RasterImage::Rotate makes it: the turned picture's extent and, for
+// each of its pixels, where its centre comes from in the source. Positions relative to the pivot
+// are in quarter pixels (the pivot is the centre of its quarter pixel); source positions are in
+// 1/65536 quarter pixels from the source's top-left corner.
+struct TurnGeometry {
+    std::int64_t width = 0, height = 0;  // the turned picture's size in pixels
+    std::int64_t minX = 0, minY = 0;     // its top-left corner relative to the pivot
+    std::int64_t x0 = 0, y0 = 0;         // source position of the centre of pixel (0, 0)
+    std::int64_t dxCol = 0, dyCol = 0;   // its change from one column to the next
+    std::int64_t dxRow = 0, dyRow = 0;   // and from one row to the next
+};
+
+// The turn of a width x height source by angle (1/131072 turn) about the pivot at quarter
+// position (qx, qy). False when the turned picture would exceed 8192 pixels on a side.
+bool TurnGeometryOf(std::int64_t width, std::int64_t height, std::int64_t qx, std::int64_t qy, int angle,
+                    TurnGeometry& out);
+
 class RasterImage;
 
 // The fill value of Create that leaves the pixels unset.
