@@ -18,6 +18,7 @@
 
 #include "platform/ResourceTable.h"
 #include "platform/TickCount.h"
+#include "platform/qt/QueuedCall.h"
 #include "remote/PhoneAccess.h"
 #include "remote/PhoneSession.h"
 
@@ -413,15 +414,14 @@ bool QtPhoneServer::Start(const InputTarget& target, int port) {
     QObject::connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
     thread_->start();
     bool listening = false;
-    QMetaObject::invokeMethod(
-        worker_, [&] { listening = worker_->Listen(listenOn_, port); }, Qt::BlockingQueuedConnection);
+    BlockingCall(worker_, [&] { listening = worker_->Listen(listenOn_, port); });
     if (!listening) EndThread();
     return listening;
 }
 
 void QtPhoneServer::Stop() {
     if (!thread_) return;
-    QMetaObject::invokeMethod(worker_, [this] { worker_->Shut(); }, Qt::BlockingQueuedConnection);
+    BlockingCall(worker_, [this] { worker_->Shut(); });
     EndThread();
     std::lock_guard guard(lock_);
     const std::string error = state_.error;
@@ -444,12 +444,12 @@ PhoneServerState QtPhoneServer::State() const {
 
 void QtPhoneServer::DisconnectAll() {
     if (!worker_) return;
-    QMetaObject::invokeMethod(worker_, [this] { worker_->CloseAll(); }, Qt::BlockingQueuedConnection);
+    BlockingCall(worker_, [this] { worker_->CloseAll(); });
 }
 
 void QtPhoneServer::NewKey() {
     if (!worker_) return;
-    QMetaObject::invokeMethod(worker_, [this] { worker_->RenewKey(); }, Qt::BlockingQueuedConnection);
+    BlockingCall(worker_, [this] { worker_->RenewKey(); });
 }
 
 void UseQtPhoneServer() {

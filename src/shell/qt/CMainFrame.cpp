@@ -133,7 +133,6 @@ CMainFrame::CMainFrame(QtWindowSystem& windowSystem, QWidget* parent)
     history_ = std::make_unique<HistoryRecorder>();
     speaker_ = new ResultSpeaker(this);
     speaker_->setEnabled(speak != 0);
-    connect(speaker_, &ResultSpeaker::availabilityChanged, this, [this] { UpdateCommands(); });
 
     setWindowTitle(QString::fromUtf8(kMainCaption));
     windowSystem_.SetMainWindow(this);

@@ -4,17 +4,21 @@
 //
 // The speech engine is made and driven on a thread of its own: connecting to the service, or
 // a service that does not answer, never holds up the window. Until the engine reports itself
-// ready, and where no speech service runs at all, available() is false and nothing is said.
+// ready, and where no speech service runs at all (speech-dispatcher's socket is not there; the
+// game never starts one itself), available() is false and nothing is said.
 //
-// Thread contract: the public functions and the SpinListener calls on the window thread; the
-// engine lives on the speaker's thread and is reached through queued calls.
+// Thread contract: the public functions and the SpinListener calls on the window thread. The
+// engine lives on the speaker's thread; the two share only a small mailbox (texts to say, a
+// stop) under a lock and the service's state as an atomic, so no Qt object, string or signal
+// crosses between them.
 #pragma once
 
 #include <QObject>
-
-class QThread;
+#include <memory>
 
 #include "spin/SpinResult.h"
+
+class QThread;
 
 namespace wirbelix {
 
@@ -27,9 +31,9 @@ public:
     ~ResultSpeaker() override;
 
     // Whether a speech service answered (and still does).
-    bool available() const { return available_; }
+    bool available() const;
     // Whether the speaker's thread has looked for a speech service yet.
-    bool checked() const { return checked_; }
+    bool checked() const;
     // Whether results are said (the player's choice; said only while available()).
     bool enabled() const { return enabled_; }
     void setEnabled(bool on) { enabled_ = on; }
@@ -37,15 +41,14 @@ public:
     void SpinRested(const SpinResult& result) override;
     void ChargeBegan() override;
 
-Q_SIGNALS:
-    // The speech service was looked for, or available() changed.
-    void availabilityChanged(bool available);
+    struct Mailbox;  // shared with the speaker's thread
 
 private:
+    void Post(bool stop, std::string text);
+
+    std::shared_ptr<Mailbox> mailbox_;
     QThread* thread_ = nullptr;  // left to the end of the process if its service hangs
-    QObject* voice_ = nullptr;  // lives on thread_
-    bool available_ = false;
-    bool checked_ = false;
+    QObject* voice_ = nullptr;   // lives on thread_
     bool enabled_ = false;
 };
 
