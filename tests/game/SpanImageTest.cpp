@@ -69,16 +69,18 @@ RasterImage Target() {
     return t;
 }
 
+// A pointer picture of the tables below, turned about its pivot.
+struct Pointer {
+    const char* name;
+    RasterImage picture;
+    int pivotX, pivotY;
+};
+
 bool SamePixels(const RasterImage& a, const RasterImage& b) {
     return a.imageSize() == b.imageSize() && std::memcmp(a.pixelBase(), b.pixelBase(), a.imageSize()) == 0;
 }
 
 TEST(SpanImage, TurnsAndBlendsExactlyAsTheWholeRotation) {
-    struct Pointer {
-        const char* name;
-        RasterImage picture;
-        int pivotX, pivotY;
-    };
     const Pointer pointers[] = {
         {"opaque bar", OpaqueBar(), 12, 80},
         {"soft pointer", SoftPointer(), 20, 120},
@@ -156,11 +158,6 @@ TEST(SpanImage, KeepsOnlyTheVisiblePixelsAndReusesItsMemory) {
 // on a source pixel's centre, so it draws exactly what the nearest-pixel rotation draws, placed
 // by its own pivot; at any angle the pointer keeps its coverage (the sum of its alpha).
 TEST(SpanImage, TurnsSmoothlyWithTheRotationsGeometryAndKeepsThePointersCoverage) {
-    struct Pointer {
-        const char* name;
-        RasterImage picture;
-        int pivotX, pivotY;
-    };
     const Pointer pointers[] = {
         {"opaque bar", OpaqueBar(), 12, 80},
         {"soft pointer", SoftPointer(), 20, 120},
