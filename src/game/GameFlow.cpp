@@ -42,11 +42,15 @@ void CWirbelixView::OnKeyDown(int key, std::uint32_t time) {
 
 void CWirbelixView::OnKeyUp(int key) { OnKeyUp(key, GetTickCount()); }
 
-void CWirbelixView::OnKeyUp(int key, std::uint32_t time) {
+void CWirbelixView::OnKeyUp(int key, std::uint32_t time, std::uint32_t pressEarlierBy) {
     const int player = PlayerOfKey(key);
     if (player < 0) return;
+    const std::uint32_t pressed = m_KeyDown[player];
     m_KeyDown[player] = 0;
-    StartSpin(player, time, false);
+    if (pressEarlierBy != 0 && pressed != 0)
+        m_Engine.StartSpinAfterHold(player, pressed, pressEarlierBy, time);
+    else
+        StartSpin(player, time, false);
 }
 
 }  // namespace wirbelix

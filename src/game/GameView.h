@@ -111,7 +111,9 @@ public:
     void OnKeyDown(int key);
     void OnKeyDown(int key, std::uint32_t time);
     void OnKeyUp(int key);
-    void OnKeyUp(int key, std::uint32_t time);
+    // `pressEarlierBy`: how much earlier the press really was than the time it was passed on
+    // with (see KeyChange), so that the hold counts in full.
+    void OnKeyUp(int key, std::uint32_t time, std::uint32_t pressEarlierBy = 0);
 
     // ---- Frame step support (window thread) -----------------------------------------------
     // The engine's, with the view's height as the full bar.

@@ -42,7 +42,7 @@ std::vector<KeyChange> KeyRepeatFilter::Take(const RawKeyEvent& event) {
             if (pairedWithRelease) {
                 k->pending = false;  // the release was the auto-repeat's
             } else {
-                changes.push_back({KeyChange::Up, event.key, k->releaseTime});
+                changes.push_back({KeyChange::Up, event.key, k->releaseTime, k->releaseEarlierBy});
                 Forget(event.key);
                 k = nullptr;
             }
@@ -64,21 +64,26 @@ std::vector<KeyChange> KeyRepeatFilter::Take(const RawKeyEvent& event) {
     // key whose release already waits changes nothing.
     if (!k || event.markedRepeat || k->pending) return changes;
     // The hold lasts exactly as long as the stamps say, but never ends before it began nor
-    // after the release was read.
+    // after the release was read; ending it when read moves the press back instead.
     std::uint32_t end = time;
+    std::uint32_t earlierBy = 0;
     if (event.stamp) {
         const auto held = static_cast<std::int32_t>(*event.stamp - k->pressStamp);
         end = k->pressTime + static_cast<std::uint32_t>(std::max(held, 0));
-        if (static_cast<std::int32_t>(end - event.received) > 0) end = event.received;
+        if (static_cast<std::int32_t>(end - event.received) > 0) {
+            earlierBy = end - event.received;
+            end = event.received;
+        }
     }
     if (releasesFinal_) {
-        changes.push_back({KeyChange::Up, event.key, end});
+        changes.push_back({KeyChange::Up, event.key, end, earlierBy});
         Forget(event.key);
         return changes;
     }
     k->pending = true;
     k->releaseStamp = event.stamp;
     k->releaseTime = end;
+    k->releaseEarlierBy = earlierBy;
     k->releaseReceived = event.received;
     return changes;
 }
@@ -86,14 +91,17 @@ std::vector<KeyChange> KeyRepeatFilter::Take(const RawKeyEvent& event) {
 std::vector<KeyChange> KeyRepeatFilter::Poll(std::uint32_t now) {
     std::vector<KeyChange> changes;
     for (const Key& k : held_)
-        if (k.pending && now - k.releaseReceived >= kDecideMs) changes.push_back({KeyChange::Up, k.key, k.releaseTime});
+        if (k.pending && now - k.releaseReceived >= kDecideMs)
+            changes.push_back({KeyChange::Up, k.key, k.releaseTime, k.releaseEarlierBy});
     for (const KeyChange& c : changes) Forget(c.key);
     return changes;
 }
 
 std::vector<KeyChange> KeyRepeatFilter::ReleaseAll(std::uint32_t now) {
     std::vector<KeyChange> changes;
-    for (const Key& k : held_) changes.push_back({KeyChange::Up, k.key, k.pending ? k.releaseTime : now});
+    for (const Key& k : held_)
+        changes.push_back(k.pending ? KeyChange{KeyChange::Up, k.key, k.releaseTime, k.releaseEarlierBy}
+                                    : KeyChange{KeyChange::Up, k.key, now});
     held_.clear();
     return changes;
 }

@@ -14,8 +14,11 @@
 //
 // A press of a key already held is reported as a repeat (the game passes a late one on as a new
 // press); a release of a key not held is ignored. The distance between a key's press and its
-// release is exactly the distance of their stamps, even if the clock estimate moved meanwhile;
-// a release is never placed later than the moment it was read.
+// release is exactly the distance of their stamps, even if the clock estimate moved meanwhile,
+// and a release is never placed later than the moment it was read. Where both cannot hold (the
+// press was the first event and read late, so the estimate placed it too late), the release
+// keeps its reading time and says how much earlier the press really was (earlierBy), so that
+// the hold still counts in full.
 //
 // Thread contract: one thread (the window thread) uses an object; not thread safe.
 #pragma once
@@ -34,6 +37,9 @@ struct KeyChange {
     Kind kind;
     int key;
     std::uint32_t time;  // tick time of the event that decided it
+    // Up only: how much earlier than reported at its Down the press really was, in ms (0 unless
+    // the clock estimate improved during the hold by more than the release's own delay).
+    std::uint32_t earlierBy = 0;
     bool operator==(const KeyChange&) const = default;
 };
 
@@ -82,6 +88,7 @@ private:
         bool pending = false;          // a release waits for its decision
         std::optional<std::uint32_t> releaseStamp;
         std::uint32_t releaseTime = 0;      // tick time the hold ends if the release is real
+        std::uint32_t releaseEarlierBy = 0;  // the press's correction for that release
         std::uint32_t releaseReceived = 0;  // tick when the release was read
     };
 

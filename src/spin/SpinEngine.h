@@ -86,6 +86,12 @@ public:
     // only by the Start command. Anything else (wrong player, no charge) changes nothing.
     void StartSpin(int player, std::uint32_t time, bool fromStart);
 
+    // StartSpin after a hold whose press was really `earlierBy` ms before the `pressed` it was
+    // reported at (its clock estimate improved during the hold): when the charge under way
+    // began at `pressed`, it counts from the earlier moment. A charge begun by anything else
+    // (another source's press, a later repeat) is left as it is.
+    void StartSpinAfterHold(int player, std::uint32_t pressed, std::uint32_t earlierBy, std::uint32_t time);
+
     // StartSpin with the random draw given (0..32767, values outside are clamped) instead of
     // taken from the program's sequence; for the simulator's trace and for tests.
     void StartSpinWithDraw(int player, std::uint32_t time, bool fromStart, int randomDraw);

@@ -26,6 +26,12 @@ void SpinEngine::StartSpin(int player, std::uint32_t time, bool fromStart) {
     StartSpinLocked(lock, player, time, fromStart, nullptr);
 }
 
+void SpinEngine::StartSpinAfterHold(int player, std::uint32_t pressed, std::uint32_t earlierBy, std::uint32_t time) {
+    const GameInputLock lock = LockGameInput();
+    if (g_spinState.load(std::memory_order_acquire) == player + 1 && m_PressStart == pressed) m_PressStart -= earlierBy;
+    StartSpinLocked(lock, player, time, false, nullptr);
+}
+
 void SpinEngine::StartSpinWithDraw(int player, std::uint32_t time, bool fromStart,
                                       int randomDraw) {
     randomDraw = std::clamp(randomDraw, 0, kSpinRandomMax);

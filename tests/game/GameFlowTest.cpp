@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GameFixture.h"
+#include "spin/GameRules.h"
 
 namespace wirbelix {
 namespace {
@@ -312,6 +313,30 @@ TEST_F(GameFlow, HeldKeyRepeatsItsPressOnlyAfterEightSeconds) {
     v.OnKeyUp(kKeyF7);
     EXPECT_EQ(State(), Spinning1);
     EXPECT_DOUBLE_EQ(v.m_Engine.Spin().strength, 1.0);
+}
+
+// A key's press read late as the very first event is passed on too late; its release says by
+// how much, and the hold counts in full, but only for the charge that press began.
+TEST_F(GameFlow, ALateReadPressStillCountsItsWholeHold) {
+    struct Case {
+        const char* name;
+        bool boxChargedFirst;  // player 0's charge was begun by another source at kT0
+        double strength;
+    } const cases[] = {
+        {"the key's own charge counts from its real press", false, 100.0 / kFullChargeMs},
+        {"another source's charge is left as it began", true, 250.0 / kFullChargeMs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWirbelixView& v = *view_;
+        v.OnStopPointer();
+        At(kT0);
+        if (c.boxChargedFirst) v.PlayerButtonDown(0, kT0);
+        v.OnKeyDown(kKeyF7, kT0 + 200);  // really pressed at kT0 + 150
+        v.OnKeyUp(kKeyF7, kT0 + 250, 50);
+        EXPECT_EQ(State(), Spinning1);
+        EXPECT_DOUBLE_EQ(v.m_Engine.Spin().strength, c.strength);
+    }
 }
 
 }  // namespace

@@ -133,11 +133,21 @@ TEST(KeyRepeatFilterTest, AHoldKeepsTheDistanceOfItsStampsWhenTheClockEstimateMo
     EXPECT_EQ(filter.Take(Release(5700, 1950)), (Changes{{Up, kKey, 1900}}));
 }
 
-TEST(KeyRepeatFilterTest, AReleaseIsNeverPlacedAfterItWasRead) {
-    KeyRepeatFilter filter;
-    filter.Take(Press(5000, 1200));  // read 200 ms late: placed at 1200
-    // Stamped 100 ms after the press but read at 1250: the hold ends when it was read.
-    EXPECT_EQ(filter.Take(Release(5100, 1250)), (Changes{{Up, kKey, 1250}}));
+TEST(KeyRepeatFilterTest, AReleaseIsNeverPlacedAfterItWasReadAndMovesThePressBackInstead) {
+    for (const bool releasesFinal : {true, false}) {
+        SCOPED_TRACE(releasesFinal ? "final releases" : "release-and-press pairs");
+        KeyRepeatFilter filter(releasesFinal);
+        filter.Take(Press(5000, 1200));  // the first event, read 200 ms late: placed at 1200
+        // Stamped 100 ms after the press but read at 1250: the hold ends when it was read, and
+        // the press really was 50 ms earlier than it was reported, so the hold keeps its 100 ms.
+        const Changes up{{Up, kKey, 1250, 50}};
+        if (releasesFinal) {
+            EXPECT_EQ(filter.Take(Release(5100, 1250)), up);
+        } else {
+            EXPECT_TRUE(filter.Take(Release(5100, 1250)).empty());
+            EXPECT_EQ(filter.Poll(1250 + KeyRepeatFilter::kDecideMs), up);
+        }
+    }
 }
 
 TEST(KeyRepeatFilterTest, LosingTheKeyboardReleasesEveryKeyAtItsBestKnownTime) {

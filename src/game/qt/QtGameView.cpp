@@ -244,7 +244,7 @@ void QtGameView::Apply(const std::vector<KeyChange>& changes) {
                 view_->OnKeyDown(change.key, change.time);  // the view lets one through after 8000 ms
                 break;
             case KeyChange::Up:
-                view_->OnKeyUp(change.key, change.time);
+                view_->OnKeyUp(change.key, change.time, change.earlierBy);
                 StepSoon();
                 break;
         }

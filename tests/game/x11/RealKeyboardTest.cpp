@@ -1,7 +1,8 @@
 // The player keys on a real X server: Xvfb with its own auto-repeat (delay 660 ms, 25 a second,
 // as the server's defaults), keys pressed and released through XTEST exactly as a keyboard does,
 // a second thread keeping a core busy and, for some holds, the window thread busy at the moment
-// of the release. Every hold must charge until the key is really up and give the strength of
+// of the press or the release. The first hold's press is the first key the window ever reads and
+// it reads it late, so its own delay is all the clock estimate knows then. Every hold must charge until the key is really up and give the strength of
 // the hold, and no repeat may ring the bell.
 #include <gtest/gtest.h>
 
@@ -168,20 +169,38 @@ protected:
 
     Display* keyboard_ = nullptr;
 
+    // When the window thread is stuck for 150 ms: never, as the key goes down, or as it goes up.
+    enum class Busy { Never, AtPress, AtRelease };
+
     // Holds F7 for each length in turn; every hold must charge until the key is up, give the
     // strength of the hold within a frame and ring no bell.
     void PlayHolds() {
         const BusyCore busy;
         struct Hold {
             int ms;
-            bool windowBusyAtRelease;  // the window thread is stuck for 150 ms as the key goes up
+            Busy windowBusy;
         };
-        const Hold holds[] = {{300, false}, {700, false}, {1000, true}, {1350, false}, {1600, true}, {1950, false}};
-        for (const Hold& hold : holds) PlayHold(hold.ms, hold.windowBusyAtRelease);
+        const Hold holds[] = {{300, Busy::AtPress},  {700, Busy::Never},     {1000, Busy::AtRelease},
+                              {1350, Busy::Never},   {1600, Busy::AtRelease}, {1950, Busy::Never}};
+        for (const Hold& hold : holds) PlayHold(hold.ms, hold.windowBusy);
     }
 
-    void PlayHold(int holdMs, bool windowBusyAtRelease) {
-        SCOPED_TRACE("held " + std::to_string(holdMs) + " ms" + (windowBusyAtRelease ? ", window busy" : ""));
+    // Sticks the window thread for 150 ms and returns once it is stuck.
+    void StickWindowThread() {
+        std::atomic<bool> stuck{false};
+        QueuedCall(frame_.get(), [&stuck] {
+            stuck = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        });
+        while (!stuck.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    void PlayHold(int holdMs, Busy windowBusy) {
+        const bool windowBusyAtRelease = windowBusy == Busy::AtRelease;
+        SCOPED_TRACE("held " + std::to_string(holdMs) + " ms" +
+                     (windowBusy == Busy::AtPress     ? ", window busy at the press"
+                      : windowBusyAtRelease ? ", window busy at the release"
+                                            : ""));
         ASSERT_EQ(g_spinState.load(), Idle);
         std::atomic<bool> early{false};
         const auto bellsBefore = LastBells();
@@ -189,6 +208,7 @@ protected:
         std::atomic<bool> done{false};
         // The keyboard side runs on a thread of its own; the window thread keeps its event loop.
         std::thread player([&] {
+            if (windowBusy == Busy::AtPress) StickWindowThread();
             pressed = Fake(XK_F7, true);
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
             bool busySent = false;
