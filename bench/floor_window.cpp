@@ -30,24 +30,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "ProcessStart.h"
+
 namespace {
 
-// Milliseconds since this process started (kernel start time against the boot clock).
-double MsSinceExec() {
-    std::ifstream stat("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // Field 22 (starttime) counts after the command name's closing parenthesis.
-    const std::size_t close = text.rfind(')');
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long start = 0;
-    for (int i = 3; i <= 22 && fields >> field; ++i)
-        if (i == 22) start = std::stoull(field);
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    const double ticks = double(sysconf(_SC_CLK_TCK));
-    return (double(now.tv_sec) + double(now.tv_nsec) / 1e9 - double(start) / ticks) * 1000.0;
-}
+double MsSinceExec() { return MsSinceProcessStart("/proc/self/stat"); }
 
 long PeakRssKib() {
     std::ifstream status("/proc/self/status");

@@ -19,36 +19,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
+#include "ProcessStart.h"
 
 namespace {
 
-// Milliseconds since process `pid` started (its kernel start time against the boot clock), or
-// a negative number once it is gone.
-double MsSinceStart(long pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    if (!stat) return -1;
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos || close + 2 > text.size()) return -1;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long start = 0;
-    for (int i = 3; i <= 22 && fields >> field; ++i)
-        if (i == 22) start = std::stoull(field);
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    const double ticks = double(sysconf(_SC_CLK_TCK));
-    return (double(now.tv_sec) + double(now.tv_nsec) / 1e9 - double(start) / ticks) * 1000.0;
-}
+double MsSinceStart(long pid) { return MsSinceProcessStart("/proc/" + std::to_string(pid) + "/stat"); }
 
 long PidOf(Display* display, Window window, Atom pidAtom) {
     Atom type = None;
