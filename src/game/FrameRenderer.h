@@ -171,6 +171,8 @@ private:
     void TakeScaledPictures();
     // Asks the scaling thread for the pictures of fit, unless it is making just those.
     void AskForScaledPictures(const PictureFit& fit, const PictureNumbers& numbers);
+    // The loaded pictures scaled to fit: the background to its size, the rotor by its ratio.
+    PictureScaler::Job ScaleJob(const PictureFit& fit) const;
     void LightSection(const PictureNumbers& numbers);
     // degrees: the exact angle to draw the rotor at, turned for the frame (smooth motion);
     // null: the whole degree's turned copy.

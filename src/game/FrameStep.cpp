@@ -268,15 +268,8 @@ void FrameRenderer::LayOut(const PictureNumbers& numbers) {
         m_ScaleNum = fit.num;
         m_ScaleDen = fit.den;
         const std::int64_t num = m_ScaleNum, den = m_ScaleDen;
-        PictureScaler::Job job;
-        job.background = &m_Background;
-        job.rotor = &m_Rotor;
-        job.backgroundWidth = static_cast<int>(bw);
-        job.backgroundHeight = static_cast<int>(bh);
-        job.rotorWidth = static_cast<int>(m_Rotor.width() * num / den);
-        job.rotorHeight = static_cast<int>(m_Rotor.height() * num / den);
         PictureScaler::Result scaled;
-        PictureScaler::Scale(job, scaled);
+        PictureScaler::Scale(ScaleJob(fit), scaled);
         m_ScaledBackground = std::move(scaled.background);
         m_ScaledRotor = std::move(scaled.rotor);
         m_RotorPivotX = static_cast<int>(numbers.rotorX * num / den);
@@ -294,8 +287,6 @@ void FrameRenderer::LayOut(const PictureNumbers& numbers) {
     Invalidate(X0, 0, Wa, H);
 }
 
-// The centre area x0..x0+width-1 black where the scaled background at its place does not
-// cover it (composing it writes every pixel it covers).
 void FrameRenderer::CentreBackground(int centreWidth, int height, std::uint32_t bw, std::uint32_t bh,
                                      const PictureNumbers& numbers) {
     const std::int64_t num = m_ScaleNum, den = m_ScaleDen;
@@ -305,6 +296,8 @@ void FrameRenderer::CentreBackground(int centreWidth, int height, std::uint32_t 
     m_PivotScreenY = static_cast<int>(numbers.imageY * num / den) + m_BackgroundY;
 }
 
+// The centre area x0..x0+width-1 black where the scaled background at its place does not
+// cover it (composing it writes every pixel it covers).
 void FrameRenderer::FillAroundBackground(int x0, int width) {
     RasterImage& B = m_PictureWindow.backBuffer();
     const int H = m_Height, x1 = x0 + width;
@@ -341,18 +334,25 @@ void FrameRenderer::AskForScaledPictures(const PictureFit& fit, const PictureNum
         return;  // under way
     asked.tag = m_Asked.tag + 1;
     m_Asked = asked;
-    PictureScaler::Job request;
-    request.background = m_Background.empty() ? nullptr : &m_Background;
+    PictureScaler::Job request = ScaleJob(fit);
+    if (m_Background.empty()) request.background = nullptr;  // dropped once scaled: read again
     request.backgroundFile = m_BackgroundFile;
     request.originalWidth = m_BackgroundWidth;
     request.originalHeight = m_BackgroundHeight;
-    request.rotor = &m_Rotor;
-    request.backgroundWidth = fit.width;
-    request.backgroundHeight = fit.height;
-    request.rotorWidth = static_cast<int>(m_Rotor.width() * num / den);
-    request.rotorHeight = static_cast<int>(m_Rotor.height() * num / den);
     request.tag = asked.tag;
     m_Scaler.Request(request);
+}
+
+PictureScaler::Job FrameRenderer::ScaleJob(const PictureFit& fit) const {
+    const std::int64_t num = fit.num, den = fit.den;
+    PictureScaler::Job job;
+    job.background = &m_Background;
+    job.rotor = &m_Rotor;
+    job.backgroundWidth = fit.width;
+    job.backgroundHeight = fit.height;
+    job.rotorWidth = static_cast<int>(m_Rotor.width() * num / den);
+    job.rotorHeight = static_cast<int>(m_Rotor.height() * num / den);
+    return job;
 }
 
 void FrameRenderer::TakeScaledPictures() {

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "pictures/ImageFile.h"
-
 namespace wirbelix {
 
 PictureDecoder::PictureDecoder() = default;
@@ -11,13 +9,8 @@ PictureDecoder::PictureDecoder() = default;
 PictureDecoder::~PictureDecoder() { thread_.Join(); }
 
 void PictureDecoder::Run() {
-    result_.backgroundRead.code = LoadImageFile(backgroundPath_, result_.background);
-    if (result_.backgroundRead.code != kImageOk) {
-        result_.backgroundRead.error = LastImageError();
-    } else {
-        result_.rotorRead.code = LoadImageFile(rotorPath_, result_.rotor);
-        if (result_.rotorRead.code != kImageOk) result_.rotorRead.error = LastImageError();
-    }
+    result_.backgroundRead = ReadImageFile(backgroundPath_, result_.background);
+    if (result_.backgroundRead.code == kImageOk) result_.rotorRead = ReadImageFile(rotorPath_, result_.rotor);
     done_.store(true, std::memory_order_release);
 }
 

@@ -6,16 +6,15 @@
 //
 // Thread contract: every operation is called by the window thread only. The
 // reading thread writes the result fields alone until it sets done_ (release); the window
-// thread reads them only after it has seen done_ (acquire) and joined the thread. The picture
-// reader (LoadImageFile) keeps its last error text process-wide: while a reading runs, no other
-// thread uses it (the view lets the reading end before it opens the picture dialog, and the
-// scaling thread reads files without it).
+// thread reads them only after it has seen done_ (acquire) and joined the thread. The files
+// are read with ReadImageFile, which keeps nothing process-wide.
 #pragma once
 
 #include <atomic>
 #include <string>
 #include <utility>
 
+#include "pictures/ImageFile.h"
 #include "pictures/RasterImage.h"
 #include "platform/Thread.h"
 
@@ -23,13 +22,9 @@ namespace wirbelix {
 
 class PictureDecoder {
 public:
-    struct Read {
-        int code = 0;       // LoadImageFile's result (kImageOk when read)
-        std::string error;  // LastImageError() after a failure
-    };
     struct Pictures {
         RasterImage background, rotor;
-        Read backgroundRead, rotorRead;  // the rotor is not read after a failed background
+        ImageReadResult backgroundRead, rotorRead;  // the rotor is not read after a failed background
     };
 
     PictureDecoder();

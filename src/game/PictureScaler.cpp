@@ -2,41 +2,9 @@
 
 #include <utility>
 
-#include <memory>
-#include <span>
-
 #include "pictures/ImageFile.h"
-#include "pictures/ImageReader.h"
-#include "pictures/ImageStream.h"
 
 namespace wirbelix {
-
-namespace {
-
-// Reads path as LoadImageFile does, but without its process-wide error text, which the picture
-// dialog's reader thread may be writing meanwhile: a file read well before is read again here,
-// and a failure needs no text.
-bool ReadAgain(const std::string& path, RasterImage& image) {
-    ImageStream stream;
-    if (!stream.Open(path)) return false;
-    std::uint8_t probe[kFormatProbeBytes] = {};
-    const std::size_t got = stream.Read(probe, sizeof probe);
-    const ImageFormat format = DetectImageFormat(std::span<const std::uint8_t>(probe, got));
-    bool read = false;
-    if (format != ImageFormat::Unknown && stream.Seek(0)) {
-        try {
-            std::unique_ptr<ImageReader> reader = MakeImageReader(format);
-            reader->Read(stream, image);
-            read = true;
-        } catch (...) {
-            // Any failure: the pictures shown stay.
-        }
-    }
-    stream.Close();
-    return read;
-}
-
-}  // namespace
 
 PictureScaler::PictureScaler() = default;
 
@@ -55,8 +23,10 @@ void PictureScaler::Scale(const Job& request, Result& result) {
     const RasterImage* background = request.background;
     RasterImage read;
     if (background == nullptr) {
-        result.read = ReadAgain(request.backgroundFile, read) && read.width() == request.originalWidth &&
-                      read.height() == request.originalHeight;
+        // A file read well before is read again: a failure needs no text, and the pictures
+        // shown stay.
+        result.read = ReadImageFile(request.backgroundFile, read).code == kImageOk &&
+                      read.width() == request.originalWidth && read.height() == request.originalHeight;
         if (!result.read) return;
         background = &read;
     }

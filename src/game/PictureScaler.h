@@ -33,8 +33,7 @@ class PictureScaler {
 public:
     struct Job {
         // Sources: see the thread contract. Without a background picture, backgroundFile is
-        // read on the scaling thread (without the picture reader's process-wide error text) and
-        // must still hold a picture of the original size.
+        // read on the scaling thread and must still hold a picture of the original size.
         const RasterImage* background = nullptr;
         std::string backgroundFile;
         std::uint32_t originalWidth = 0, originalHeight = 0;

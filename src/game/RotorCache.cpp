@@ -29,11 +29,11 @@ bool RotorCache::Holds(int degree) const {
 void RotorCache::Evict(int degree) {
     Slot& slot = slots_[degree];
     if (!slot.entry) return;
-    bytes_ -= slot.entry->bytes;
+    bytes_ -= slot.entry->image.bytes();
     use_.erase(slot.use);
     // Keep the largest evicted copy: the next rotation reuses its memory, which saves claiming
     // (and the kernel clearing) fresh pages for every rotation of a spin.
-    if (!spare_ || spare_->bytes < slot.entry->bytes) spare_ = std::move(slot.entry);
+    if (!spare_ || spare_->image.bytes() < slot.entry->image.bytes()) spare_ = std::move(slot.entry);
     slot.entry.reset();
 }
 
@@ -55,7 +55,7 @@ const RotorCache::Entry& RotorCache::At(int degree) {
     entry->image.Rotate(*rotor_, AngleOf(degree, stepStart_), entry->offsetX, entry->offsetY);
     lastPixels_ = entry->image.visiblePixels();
     lastSpans_ = entry->image.spanCount();
-    const std::size_t size = entry->bytes = entry->image.bytes();
+    const std::size_t size = entry->image.bytes();
     // Make room: the copies used longest ago go first; the new one is kept in any case.
     while (!use_.empty() && bytes_ + size > budget_) Evict(use_.back());
     bytes_ += size;

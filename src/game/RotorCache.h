@@ -37,7 +37,6 @@ public:
         SpanImage image;    // the turned rotor's visible pixels (empty if it could not be made)
         int offsetX = 0;    // where the pivot lies inside image
         int offsetY = 0;
-        std::size_t bytes = 0;  // image.bytes() when it was made
     };
 
     RotorCache();

@@ -16,10 +16,12 @@
 // Thread contract: the last error text and LastImageCount are process-wide and unguarded; the
 // loader is called from one thread at a time (the user-interface thread, a console command, or
 // the picture dialog's reader thread, which is joined before the dialog ends and meanwhile is
-// the only reader).
+// the only reader). ReadImageFile reads the same way but hands its text and count back instead
+// of keeping them, so any thread may use it at any time.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,6 +59,18 @@ inline constexpr std::size_t kFormatProbeBytes = 64;
 // The tests run in a fixed order and a later match replaces an earlier one; the first test
 // recognises the binary EPS header (C5 D0 D3 C6), whose TIFF preview the EPS reader shows.
 ImageFormat DetectImageFormat(std::span<const std::uint8_t> start);
+
+// What one reading gave: the result code, the text LastImageError() would then answer, and the
+// count LastImageCount() would (none where a failure to open or recognise the file leaves it).
+struct ImageReadResult {
+    int code = kImageOk;
+    std::string error;
+    std::optional<int> count;
+};
+
+// LoadImageFile without the process-wide text and count: they come back in the result.
+ImageReadResult ReadImageFile(std::string_view name, RasterImage& image, std::string* text = nullptr);
+ImageReadResult ReadImageFile(ImageStream& stream, RasterImage& image, std::string* text = nullptr);
 
 // Opens name (a path or a res:// name) and reads it. With text given and a reader that found a
 // non-empty text in the file, *text receives a copy of it.
