@@ -34,18 +34,6 @@ void NarrowTo(std::int64_t a, std::int64_t d, std::int64_t limit, std::int64_t& 
     }
 }
 
-// Source over target with the source's alpha, the formula of RasterImage::BlendAt:
-// A = sA + 1, B = 257 - A; a target without alpha (0) takes the source as it is.
-inline std::uint32_t BlendPixel(std::uint32_t s, std::uint32_t t) {
-    const std::uint32_t sA = s >> 24, tA = t >> 24;
-    if (tA == 0) return s;
-    const std::uint32_t A = sA + 1, B = 257 - A;
-    const std::uint32_t rb = (((s & 0x00FF00FF) * A + (t & 0x00FF00FF) * B) >> 8) & 0x00FF00FF;
-    const std::uint32_t g = (((s & 0x0000FF00) * A + (t & 0x0000FF00) * B) >> 8) & 0x0000FF00;
-    const std::uint32_t a = tA == 255 ? 255 : (tA * B + sA * A) >> 8;
-    return rb | g | (a << 24);
-}
-
 // One row of a picture on its way into spans, shared by every image made on this thread.
 std::vector<std::uint32_t>& RowScratch(std::uint32_t width) {
     thread_local std::vector<std::uint32_t> row;

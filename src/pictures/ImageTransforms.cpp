@@ -308,17 +308,6 @@ bool ClipPlacement(const RasterImage& dst, const RasterImage& src, int x, int y,
     return true;
 }
 
-// Source over target with the source's alpha: A = sA + 1, B = 257 - A.
-inline std::uint32_t BlendPixel(std::uint32_t s, std::uint32_t t) {
-    const std::uint32_t sA = s >> 24, tA = t >> 24;
-    const std::uint32_t A = sA + 1, B = 257 - A;
-    // Red and blue share one multiplication: each lane stays below 255 x 257 < 2^16.
-    const std::uint32_t rb = (((s & 0x00FF00FF) * A + (t & 0x00FF00FF) * B) >> 8) & 0x00FF00FF;
-    const std::uint32_t g = (((s & 0x0000FF00) * A + (t & 0x0000FF00) * B) >> 8) & 0x0000FF00;
-    const std::uint32_t a = tA == 255 ? 255 : (tA * B + sA * A) >> 8;
-    return rb | g | (a << 24);
-}
-
 }  // namespace
 
 // ---- Resample --------------------------------------------------------------------------------------
@@ -499,7 +488,7 @@ bool RasterImage::BlendAt(const RasterImage& source, int x, int y) {
                 const std::uint32_t s = Load32(in);
                 if ((s >> 24) == 0) continue;
                 const std::uint32_t t = Load32(out);
-                Store32(out, (t >> 24) == 0 ? s : BlendPixel(s, t));
+                Store32(out, BlendPixel(s, t));
             }
         }
         return true;
@@ -515,7 +504,7 @@ bool RasterImage::BlendAt(const RasterImage& source, int x, int y) {
             const std::uint32_t s = Load32(in);
             if ((s >> 24) == 0) continue;
             const std::uint32_t t = get(out, clip.dstX + k);
-            set(out, clip.dstX + k, (t >> 24) == 0 ? s : BlendPixel(s, t));
+            set(out, clip.dstX + k, BlendPixel(s, t));
         }
     }
     return true;

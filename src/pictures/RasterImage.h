@@ -50,6 +50,19 @@ struct TurnGeometry {
 bool TurnGeometryOf(std::int64_t width, std::int64_t height, std::int64_t qx, std::int64_t qy, int angle,
                     TurnGeometry& out);
 
+// One pixel of RasterImage::BlendAt, 0xAARRGGBB words: source over target with the source's
+// alpha, A = sA + 1, B = 257 - A; a target without alpha (0) takes the source as it is.
+inline std::uint32_t BlendPixel(std::uint32_t s, std::uint32_t t) {
+    const std::uint32_t sA = s >> 24, tA = t >> 24;
+    if (tA == 0) return s;
+    const std::uint32_t A = sA + 1, B = 257 - A;
+    // Red and blue share one multiplication: each lane stays below 255 x 257 < 2^16.
+    const std::uint32_t rb = (((s & 0x00FF00FF) * A + (t & 0x00FF00FF) * B) >> 8) & 0x00FF00FF;
+    const std::uint32_t g = (((s & 0x0000FF00) * A + (t & 0x0000FF00) * B) >> 8) & 0x0000FF00;
+    const std::uint32_t a = tA == 255 ? 255 : (tA * B + sA * A) >> 8;
+    return rb | g | (a << 24);
+}
+
 class RasterImage;
 
 // The fill value of Create that leaves the pixels unset.
