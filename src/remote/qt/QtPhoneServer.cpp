@@ -56,6 +56,13 @@ QString LocalNetworkAddress() {
     return QStringLiteral("127.0.0.1");
 }
 
+// What the request for url is, by its target as it came (path and query, percent-encoded).
+PhoneRequest ClassifyUrl(const QUrl& url, const std::string& key) {
+    QByteArray target = url.path(QUrl::FullyEncoded).toUtf8();
+    if (url.hasQuery()) target += "?" + url.query(QUrl::FullyEncoded).toUtf8();
+    return ClassifyPhoneRequest({target.constData(), static_cast<std::size_t>(target.size())}, key);
+}
+
 std::string NewRandomKey() {
     std::uint8_t random[kPhoneKeyBytes];
     QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(random),
@@ -139,12 +146,7 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
         QHttpServerResponder responder = makeResponder(request, socket);
-        const QUrl url = request.url();
-        QByteArray target = url.path(QUrl::FullyEncoded).toUtf8();
-        if (url.hasQuery()) target += "?" + url.query(QUrl::FullyEncoded).toUtf8();
-        if (request.method() == QHttpServerRequest::Method::Get &&
-            ClassifyPhoneRequest({target.constData(), static_cast<std::size_t>(target.size())}, key_) ==
-                PhoneRequest::Page) {
+        if (request.method() == QHttpServerRequest::Method::Get && ClassifyUrl(request.url(), key_) == PhoneRequest::Page) {
             const ResourceBytes page = FindResource("HTML", "PHONE");
             responder.write(QByteArray(reinterpret_cast<const char*>(page.data()), static_cast<qsizetype>(page.size())),
                             {{"Content-Type", "text/html; charset=utf-8"},
@@ -265,12 +267,8 @@ private:
 
     void Accept(std::unique_ptr<QWebSocket> socket) {
         if (!socket) return;
-        const QUrl url = socket->requestUrl();
-        QByteArray target = url.path(QUrl::FullyEncoded).toUtf8();
-        if (url.hasQuery()) target += "?" + url.query(QUrl::FullyEncoded).toUtf8();
-        const bool allowed = IsLocalPeer(socket->peerAddress()) &&
-                             ClassifyPhoneRequest({target.constData(), static_cast<std::size_t>(target.size())},
-                                                  key_) == PhoneRequest::Socket;
+        const bool allowed =
+            IsLocalPeer(socket->peerAddress()) && ClassifyUrl(socket->requestUrl(), key_) == PhoneRequest::Socket;
         QPointer<QTcpSocket> transport = TakeTransport(*socket);
         if (!allowed || static_cast<int>(phones_.size()) >= kPhonesMax) {
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
