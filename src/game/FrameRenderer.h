@@ -218,6 +218,9 @@ private:
 
     // ---- Scaling on a thread of its own (see ScaleInBackground) ----------------------------
     bool m_ScaleInBackground = false;
+    // The centre shows pictures scaled for another layout until the new ones arrive: they may
+    // reach past the centre, and nothing of them is drawn beyond it.
+    bool m_ForeignLayout = false;
     struct Asked {
         bool valid = false;
         unsigned tag = 0;

@@ -252,6 +252,7 @@ void FrameRenderer::LayOut(const PictureNumbers& numbers) {
         }
         bw = m_ScaledBackground.width();
         bh = m_ScaledBackground.height();
+        m_ForeignLayout = true;
         CentreBackground(Wa, H, bw, bh, numbers);
         // It may be larger than the centre now: only the centre shows it.
         FillAroundBackground(X0, Wa);
@@ -277,6 +278,7 @@ void FrameRenderer::LayOut(const PictureNumbers& numbers) {
         // The turned copies are made as the degrees are first drawn (RotorCache).
         m_RotorCache.Reset(&m_ScaledRotor, m_RotorPivotX, m_RotorPivotY, numbers.stepStart);
     }
+    m_ForeignLayout = false;
     // The place of the background and its pivot on the screen, at every layout: a window that
     // only grew taller (or wider, for a picture its height limits) keeps the scaled pictures
     // but centres them anew.
@@ -424,8 +426,11 @@ void FrameRenderer::LightSection(const PictureNumbers& numbers) {
         const double axis = k * (3.141592653589793 / 2);
         if (std::cos(axis - middle) >= cosHalf) include(axis);
     }
+    // Only the centre: a background of another layout, shown until the new one is scaled, may
+    // reach past it into the bar columns.
+    const int centreLeft = m_ColumnWidth + kSeparatorWidth, centreRight = m_Width - centreLeft;
     for (int y = std::max(y0, 0); y <= std::min(y1, m_Height - 1); ++y) {
-        for (int x = std::max(x0, 0); x <= std::min(x1, m_Width - 1); ++x) {
+        for (int x = std::max(x0, centreLeft); x < std::min(x1 + 1, centreRight); ++x) {
             const int dx = x - cx, dy = y - cy;
             const int r2 = dx * dx + dy * dy;
             if (r2 > radius * radius || r2 == 0) continue;
@@ -463,16 +468,19 @@ void FrameRenderer::DrawRotor(int angle, bool laidOut, const double* degrees) {
         // row is erased between its first and last drawn pixel: the rest of the rotor's
         // rectangle still shows the background, as the last layout or erasing left it. Only
         // the lit section (which the background does not show) needs the whole rectangle.
+        // Only the centre is erased: a background of another layout (see m_ForeignLayout)
+        // reaches past it, and the bar columns are not the background's.
         const Rect& r = m_RotorRect;
+        const int left = std::max(r.left, X0), right = std::min(r.right, W - X0);
         if (m_Highlight.on || r.IsEmpty() || m_DrawnRows.size() != static_cast<std::size_t>(r.bottom - r.top)) {
-            B.ComposeWithin(m_ScaledBackground, m_BackgroundX, m_BackgroundY, r.left, r.top, r.right, r.bottom, 0);
+            B.ComposeWithin(m_ScaledBackground, m_BackgroundX, m_BackgroundY, left, r.top, right, r.bottom, 0);
         } else {
             for (std::size_t i = 0; i < m_DrawnRows.size(); ++i) {
                 const SpanImage::RowExtent e = m_DrawnRows[i];
                 if (e.left == e.right) continue;
                 const int y = r.top + static_cast<int>(i);
-                B.ComposeWithin(m_ScaledBackground, m_BackgroundX, m_BackgroundY, r.left + e.left, y, r.left + e.right,
-                                y + 1, 0);
+                B.ComposeWithin(m_ScaledBackground, m_BackgroundX, m_BackgroundY, std::max(r.left + e.left, left), y,
+                                std::min(r.left + e.right, right), y + 1, 0);
             }
         }
         if (!r.IsEmpty()) m_PictureWindow.InvalidateImageRectR(r, true);
@@ -495,7 +503,10 @@ void FrameRenderer::DrawRotor(int angle, bool laidOut, const double* degrees) {
     }
     const int x = m_PivotScreenX - offsetX;
     const int y = m_PivotScreenY - offsetY;
-    image->BlendOnto(B, x, y);
+    if (m_ForeignLayout)
+        image->BlendOnto(B, x, y, X0, W - X0);  // a rotor of another layout's scale stays in the centre
+    else
+        image->BlendOnto(B, x, y);
     m_RotorRect = Rect{x, y, x + static_cast<int>(image->width()), y + static_cast<int>(image->height())};
     m_DrawnRows.resize(image->height());
     for (std::uint32_t i = 0; i < image->height(); ++i) m_DrawnRows[i] = image->Extent(i);

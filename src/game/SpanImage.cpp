@@ -298,8 +298,14 @@ bool SpanImage::RotateSmooth(const RasterImage& source, double angle, int& pivot
 bool SpanImage::BlendOnto(RasterImage& target, int x, int y) const {
     if (empty()) return false;
     if (target.bitsPerPixel() != 32) return target.BlendAt(Picture(), x, y);
+    return BlendOnto(target, x, y, 0, target.width());
+}
+
+bool SpanImage::BlendOnto(RasterImage& target, int x, int y, std::int64_t fromColumn, std::int64_t toColumn) const {
+    if (empty() || target.bitsPerPixel() != 32) return false;
     if (target.empty() || target.width() == 0 || target.height() == 0) return false;
     const std::int64_t tw = target.width(), th = target.height();
+    const std::int64_t firstColumn = std::max<std::int64_t>(0, fromColumn), endColumn = std::min(tw, toColumn);
     // The placement rule of BlendAt: wholly outside is invalid.
     if (x >= tw || y >= th || x + std::int64_t(width_) <= 0 || y + std::int64_t(height_) <= 0) return false;
     const std::int64_t firstRow = std::max<std::int64_t>(0, -std::int64_t(y));
@@ -312,11 +318,11 @@ bool SpanImage::BlendOnto(RasterImage& target, int x, int y) const {
         for (const Span* sp = SpansBegin(r); sp != SpansEnd(r); ++sp) {
             std::int64_t from = std::int64_t(x) + sp->x, to = from + sp->length;
             const std::uint32_t* in = pixels_.data() + sp->first;
-            if (from < 0) {
-                in += -from;
-                from = 0;
+            if (from < firstColumn) {
+                in += firstColumn - from;
+                from = firstColumn;
             }
-            to = std::min(to, tw);
+            to = std::min(to, endColumn);
             if (to <= from) continue;
             if (sp->opaque) {
                 // An opaque pixel over any target is the source pixel itself.

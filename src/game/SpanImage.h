@@ -80,6 +80,8 @@ public:
     // Blends onto target at (x, y), clipped to it: the same pixels as
     // target.BlendAt(Picture(), x, y). False when BlendAt would be false.
     bool BlendOnto(RasterImage& target, int x, int y) const;
+    // The same, writing only the target's columns fromColumn..toColumn-1 (a 32-bit target).
+    bool BlendOnto(RasterImage& target, int x, int y, std::int64_t fromColumn, std::int64_t toColumn) const;
 
     std::uint32_t width() const { return width_; }
     std::uint32_t height() const { return height_; }

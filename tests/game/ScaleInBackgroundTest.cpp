@@ -30,12 +30,14 @@ protected:
         UsePictures(background, rotor, {900, 650}, {20, 280});
     }
 
-    // The frame a view that scales at once draws at width x height with the rotor at angle.
-    RasterImage AtOnce(int width, int height, int angle) {
+    // The frame a view that scales at once draws at width x height with the rotor at angle
+    // (and, lit, the section it points at lit).
+    RasterImage AtOnce(int width, int height, int angle, bool lit = false) {
         CWirbelixView& v = MakeView(width, height);
         EXPECT_EQ(v.m_CustomPictures, 1);
         Frame();
         v.m_Engine.SetAngle(angle);
+        if (lit) Light(v, angle);
         Frame();
         RasterImage frame;
         frame.Copy(Buffer());
@@ -63,6 +65,8 @@ protected:
         Frame();  // takes what was finished and lays the centre out with it
         ASSERT_FALSE(view_->m_Renderer.Scaling());
     }
+
+    void Light(CWirbelixView& v, int angle) { v.m_Renderer.Highlight(angle, 6, kT0 + 100000); }
 
     bool Same(const RasterImage& a, const RasterImage& b) {
         return a.imageSize() == b.imageSize() && std::memcmp(a.pixelBase(), b.pixelBase(), a.imageSize()) == 0;
@@ -107,6 +111,27 @@ TEST_F(ScaleInBackground, FramesGoOnWithThePicturesTheViewHasUntilTheNewOnesAreI
     FramesUntilScaled();
     EXPECT_LT(v.m_Renderer.ScaledBackground().width(), scaledWidth);
     EXPECT_NE(At(Drawn().pivotScreenX + 30, Drawn().pivotScreenY + 30), 0u);
+}
+
+// The pictures of the larger layout, shown in a much narrower window until the new ones are
+// scaled, reach past the centre: neither the lit section nor the rotor across it may leave
+// anything in the bar columns, which nothing draws again.
+TEST_F(ScaleInBackground, NothingOfTheOldScaleIsLeftInTheBarColumns) {
+    const RasterImage expected = AtOnce(520, 500, 90, true);
+    CWirbelixView& v = MakeView();
+    v.m_Renderer.ScaleInBackground(true);
+    v.OnSize(800, 600);
+    Frame();
+    FramesUntilScaled();
+    v.m_Engine.SetAngle(90);
+    Light(v, 90);
+    Frame();
+    const std::uint32_t scaledWidth = v.m_Renderer.ScaledBackground().width();
+    v.OnSize(520, 500);
+    Frame();
+    ASSERT_EQ(v.m_Renderer.ScaledBackground().width(), scaledWidth) << "the old scale is shown";
+    FramesUntilScaled();
+    EXPECT_TRUE(Same(Buffer(), expected));
 }
 
 TEST_F(ScaleInBackground, LoadingPicturesWhileTheyAreScaledWaitsAndStartsAfresh) {
